@@ -120,6 +120,36 @@ TEST_F(LogTest, WriterKeepsItsHandleWhenTheFileIsRemoved)
     EXPECT_FALSE(QFile::exists(logPath()));
 }
 
+TEST_F(LogTest, LogIsOwnerOnlyWhetherNewOrThereBefore)
+{
+    const auto othersRights = [this] {
+        return QFile::permissions(logPath())
+               & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
+    };
+    modDSSock::writeErrorLog(QStringLiteral("new"));
+    EXPECT_EQ(othersRights(), QFile::Permissions());
+    EXPECT_TRUE(QFile::permissions(logPath()) & QFile::WriteOwner);
+
+    // A log from before keeps its entries; the debug writer opens its own handle.
+    ASSERT_TRUE(QFile::setPermissions(logPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                     | QFile::ReadOther | QFile::WriteOther));
+    debugSwitch(QStringLiteral("/D"));
+    modDSSock::writeDebugLog(QStringLiteral("trace"));
+    EXPECT_EQ(othersRights(), QFile::Permissions());
+    EXPECT_TRUE(log().startsWith("new\r\n"));
+}
+
+TEST_F(LogTest, EveryEntryHasItsLoginsMasked)
+{
+    debugSwitch(QStringLiteral("/D"));
+    modDSSock::writeErrorLog(QStringLiteral("HTTPConnect_Error:Authorization: Basic dTpw\r\nURL: http://ann:secret@a.example/"));
+    modDSSock::writeDebugLog(QStringLiteral("SendData: Proxy-Authorization: Basic dTpw"));
+    const QString text = QString::fromLatin1(log());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("HTTPConnect_Error:Authorization: Basic ****\r\nURL: http://ann:****@a.example/\r\n")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\nSendData: Proxy-Authorization: Basic ****\r\n")));
+    EXPECT_FALSE(text.contains(QStringLiteral("dTpw")) || text.contains(QStringLiteral("secret")));
+}
+
 TEST(LogMasking, BasicCredentialsNeverReachTheLog)
 {
     using modDSSock::maskLogins;
@@ -130,4 +160,27 @@ TEST(LogMasking, BasicCredentialsNeverReachTheLog)
     EXPECT_EQ(maskLogins(QStringLiteral("Authorization: Basic dXNl")), QStringLiteral("Authorization: Basic ****"));
     // Text without a login is left alone, "Basic" inside a word included.
     EXPECT_EQ(maskLogins(QStringLiteral("title=BasicShop&x=1")), QStringLiteral("title=BasicShop&x=1"));
+}
+
+TEST(LogMasking, EchoedLoginsAndUrlPasswordsAreHiddenAndOtherTextIsKept)
+{
+    const struct {
+        const char *text;
+        const char *masked;
+    } cases[] = {
+        {"{\"Authorization\": \"Basic dTpw\"}", "{\"Authorization\": \"Basic ****\"}"},
+        {"<td>Authorization</td><td>Basic dTpw</td>", "<td>Authorization</td><td>Basic ****</td>"},
+        {"Basic YW5uOnNlY3JldA==", "Basic ****"},
+        {"authorization=basic dTpw&x=1", "authorization=basic ****&x=1"},
+        {"URL: http://ann:secret@shop.example/p?q=1", "URL: http://ann:****@shop.example/p?q=1"},
+        {"GET ftp://ann:s:e:c@h.example/ HTTP/1.0", "GET ftp://ann:****@h.example/ HTTP/1.0"},
+        {"Host: ann:secret@shop.example\r\n", "Host: ann:****@shop.example\r\n"},
+        {"URL: http://ann@shop.example/", "URL: http://ann@shop.example/"},
+        {"URL: http://shop.example:8080/a@b", "URL: http://shop.example:8080/a@b"},
+        {"Engine: Basic Search - TimeOut", "Engine: Basic Search - TimeOut"},
+        {"WWW-Authenticate: Basic realm=\"x\"", "WWW-Authenticate: Basic realm=\"x\""},
+        {"Email: mailto:ann@shop.example", "Email: mailto:ann@shop.example"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(modDSSock::maskLogins(QString::fromLatin1(c.text)), QString::fromLatin1(c.masked)) << c.text;
 }
