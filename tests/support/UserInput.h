@@ -1,0 +1,64 @@
+#pragma once
+// A user's clicks and keys on a shown window, delivered to the widget the user touches so that Qt
+// acts first: a disabled control takes no click, a view selects the row it was pressed on, a
+// header flips its indicator. A control the user cannot see fails the test instead of acting.
+#include <QPoint>
+#include <QTest>
+
+class QAction;
+class QComboBox;
+class QMenu;
+class QMenuBar;
+class QTabWidget;
+class QTreeView;
+class QWidget;
+
+namespace TestSupport {
+
+// Shows and activates the window; false when it never came on screen.
+[[nodiscard]] bool showWindow(QWidget *window);
+
+// A left click in the middle of a visible control (a button, a tool button, a check box).
+void clickOn(QWidget *control);
+
+// A click, a double click or a right click (with the context menu it asks for) on a row of a
+// tree or list widget, scrolled into view first as a user would.
+template <class View, class Item>
+QPoint rowPoint(View *view, Item *row)
+{
+    view->scrollToItem(row);
+    return view->visualItemRect(row).center();
+}
+void clickAt(QWidget *viewport, QPoint at);
+void doubleClickAt(QWidget *viewport, QPoint at);
+void rightClickAt(QWidget *viewport, QPoint at);
+template <class View, class Item>
+void clickRow(View *view, Item *row)
+{
+    clickAt(view->viewport(), rowPoint(view, row));
+}
+template <class View, class Item>
+void doubleClickRow(View *view, Item *row)
+{
+    doubleClickAt(view->viewport(), rowPoint(view, row));
+}
+template <class View, class Item>
+void rightClickRow(View *view, Item *row)
+{
+    rightClickAt(view->viewport(), rowPoint(view, row));
+}
+
+// A click on a column's header.
+void clickHeader(QTreeView *view, int column);
+// A click on a tab's title.
+void clickTab(QTabWidget *tabs, int index);
+// Opens the combo box's list, moves to the item and takes it with Enter (as a click in the list,
+// this reports the choice even when the item was the current one).
+void chooseItem(QComboBox *combo, int index);
+// In an open popup menu: the arrow keys to the item, then Enter. Fails when the item cannot be
+// reached (hidden or disabled).
+void chooseFromMenu(QMenu *menu, QAction *item);
+// Opens the menu bar's menu that holds the item with a click on its title, then chooses the item.
+void chooseFromMenuBar(QMenuBar *bar, QAction *item);
+
+} // namespace TestSupport
