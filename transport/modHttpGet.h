@@ -4,6 +4,8 @@
 // asked for it (see transport/HttpRequest.h for where each login may go).
 #include <QString>
 
+#include "transport/HttpRequest.h"
+
 namespace Platform {
 class DsSocket;
 }
@@ -17,15 +19,21 @@ bool useProxy();
 // login is involved the request is also written to the error log with the login masked.
 QString buildHTTPGet(const QString &url);
 
-// Builds the request and sends it on the connected socket.
-void sendHTTPGet(Platform::DsSocket &socket, const QString &url);
+// Builds the request and sends it on the connected socket; gives the request sent (the logins it
+// carried).
+HttpRequest sendHTTPGet(Platform::DsSocket &socket, const QString &url);
 
 // Whether the request for `url` carries the stored server login (its host and port are allowed).
 bool sendsServerLogin(const QString &url);
 
-// Remembers a login demand (401 or 407) in the settings, at once. A server's demand is
-// remembered only once the login is to go there: the host and port of `url` join the allowed
-// list, and the login goes to them from then on.
+// Remembers a login demand in the settings, at once. 407: the proxy asked, and its login goes
+// with every request through it from then on. 401: the host and port of `url` (a URL, or a host
+// with its port) join the allowed servers; a proxy demand stored earlier stays.
 void rememberLoginDemand(int statusCode, const QString &url);
+
+// The one question before the stored login goes to a server that asked for it: "<server> asks
+// for a login. ... Send the stored login of user "..." to <server>?", Yes and No, No on Enter
+// and Esc. Yes allows the server of `url` (remembered at once) and gives true.
+bool askToSendLogin(const QString &url);
 
 } // namespace modDSSock
