@@ -81,6 +81,15 @@ QString charsWithoutAnsiByte(const QString &text)
     return missing;
 }
 
+std::optional<QString> unheldProblem(const QString &holder, const QString &field, const QString &text)
+{
+    const QString missing = charsWithoutAnsiByte(text);
+    if (missing.isEmpty())
+        return std::nullopt;
+    return holder + QStringLiteral(" can not hold these characters of the ") + field + QStringLiteral(": ") + missing
+           + QStringLiteral("\r\n\r\nPlease change them and try again.");
+}
+
 QByteArray toAnsiHtml(const QString &text)
 {
     // Most text has a byte for every character: those go straight into a buffer of the final size,

@@ -2,6 +2,8 @@
 // Text of files and of the network is Windows-1252 bytes: one byte is one character. This codec
 // maps every byte to exactly one character and back, so any file (UTF-8 ones included) read and
 // written back through it is byte-identical.
+#include <optional>
+
 #include <QByteArray>
 #include <QString>
 
@@ -21,6 +23,11 @@ bool ansiByteOf(QChar ch, unsigned char *byte = nullptr);
 // come (a character beyond U+FFFF with both halves); empty when a file in that code page can hold
 // the text as it is.
 QString charsWithoutAnsiByte(const QString &text);
+
+// The one rule for user text bound for an 8-bit file or request: the box text that names the
+// field and the characters the holder ("The profile file", "The request") can not hold, or
+// nothing when it holds them all. Callers refuse the text with this box; nothing is stored as "?".
+std::optional<QString> unheldProblem(const QString &holder, const QString &field, const QString &text);
 
 // Text to bytes for HTML we write: a character without a byte becomes "&#N;".
 QByteArray toAnsiHtml(const QString &text);

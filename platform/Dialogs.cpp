@@ -1,5 +1,6 @@
 #include "platform/Dialogs.h"
 
+#include "platform/Codec1252.h"
 #include "platform/Folders.h"
 
 #include <QApplication>
@@ -130,6 +131,14 @@ int msgBox(const QString &prompt, int style, const QString &title)
     box.setDefaultButton(buttonOf(defaultAnswer(style)));
     box.setEscapeButton(box.button(buttonOf(escapeAnswer(style))));
     return resultOf(box.exec());
+}
+
+bool refuseUnheld(const QString &holder, const QString &field, const QString &text, const QString &title)
+{
+    const std::optional<QString> problem = unheldProblem(holder, field, text);
+    if (problem)
+        msgBox(*problem, Critical, title);
+    return problem.has_value();
 }
 
 QString inputBox(const QString &prompt, const QString &title, const QString &defaultText)

@@ -29,6 +29,11 @@ int msgBox(const QString &prompt, int style = OkOnly, const QString &title = QSt
 int defaultAnswer(int style);
 int escapeAnswer(int style);
 
+// Refuses user text bound for an 8-bit file or request that can not hold some of its characters:
+// shows the box of Platform::unheldProblem (critical, `title`) and returns true; false when the
+// holder takes the text as it is.
+bool refuseUnheld(const QString &holder, const QString &field, const QString &text, const QString &title);
+
 // The typed text, or the empty text when cancelled.
 QString inputBox(const QString &prompt, const QString &title = QString(), const QString &defaultText = QString());
 

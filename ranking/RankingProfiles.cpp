@@ -20,12 +20,7 @@ QString engineKey(qsizetype row)
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kReportSuffix = QStringLiteral(".html");
 
-// The box text for the characters of a field the file has no byte for.
-QString unheldText(const QString &what, const QString &missing)
-{
-    return QStringLiteral("The profile file can not hold these characters of the ") + what + QStringLiteral(": ")
-           + missing;
-}
+const QString kProfileFile = QStringLiteral("The profile file");
 
 } // namespace
 
@@ -42,7 +37,8 @@ std::optional<QString> nameProblem(const QString &typed, const QStringList &list
         return QString::fromLatin1(kInvalidName);
     if (const QString missing = Platform::charsWithoutAnsiByte(name); !missing.isEmpty()) {
         const QString readBack = Platform::fromAnsi(Platform::toAnsi(name)).trimmed();
-        QString text = QStringLiteral("Invalid Profile name. ") + unheldText(QStringLiteral("name"), missing) + kCrLf
+        QString text = QStringLiteral("Invalid Profile name. ") + kProfileFile
+                       + QStringLiteral(" can not hold these characters of the name: ") + missing + kCrLf
                        + kCrLf + QStringLiteral("It would be read back as '") + readBack + u'\'';
         if (contains(listed, readBack))
             text += QStringLiteral(", the name of another profile");
@@ -68,8 +64,8 @@ std::optional<QString> valueProblem(const RankingProfile &profile)
                                                   {QStringLiteral("Keywords"), profile.keyword},
                                                   {QStringLiteral("number of pages or links"), profile.value}};
     for (const auto &[what, value] : fields) {
-        if (const QString missing = Platform::charsWithoutAnsiByte(value); !missing.isEmpty())
-            return unheldText(what, missing) + kCrLf + kCrLf + QStringLiteral("Please change them and try again.");
+        if (std::optional<QString> problem = Platform::unheldProblem(kProfileFile, what, value))
+            return problem;
     }
     return std::nullopt;
 }

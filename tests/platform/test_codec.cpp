@@ -71,3 +71,14 @@ TEST(Codec1252, Utf8FileBytesSurviveTheRoundTrip)
     const QByteArray utf8 = QStringLiteral("caf\u00E9 \u4E2D\u6587 \u20AC").toUtf8();
     EXPECT_EQ(toAnsi(fromAnsi(utf8)), utf8);
 }
+
+TEST(Codec1252, UnheldProblemNamesTheFieldAndEachMissingCharacterOnce)
+{
+    EXPECT_FALSE(unheldProblem(QStringLiteral("The file"), QStringLiteral("Title"), QStringLiteral("Caf\u00E9 \u20AC")));
+    EXPECT_FALSE(unheldProblem(QStringLiteral("The file"), QStringLiteral("Title"), QString()));
+    const std::optional<QString> problem =
+        unheldProblem(QStringLiteral("The file"), QStringLiteral("Title"), QString::fromUcs4(U"\u041C\u0430\u041C x\U0001F600"));
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(*problem, QString::fromUcs4(U"The file can not hold these characters of the Title: \u041C\u0430\U0001F600\r\n\r\n"
+                                          U"Please change them and try again."));
+}
