@@ -37,6 +37,23 @@ QString nativeSeparators(const QString &path)
     return out;
 }
 
+QString storedPath(const QString &path)
+{
+    const QString full = QDir::cleanPath(nativeSeparators(path));
+    const QString folder = programFolder();
+    if (full.size() > folder.size() && full.startsWith(folder))
+        return full.mid(folder.size());
+    return path;
+}
+
+QString pathFromStored(const QString &stored)
+{
+    const QString path = nativeSeparators(stored);
+    if (path.isEmpty() || QDir::isAbsolutePath(path) || (path.size() > 1 && path[1] == u':'))
+        return path;
+    return programFolder() + path;
+}
+
 QString programFolder()
 {
     QString path = environmentPath("VELQUIST_HOME");

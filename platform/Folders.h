@@ -31,6 +31,15 @@ QString joinPath(const QString &folder, const QString &name, const Rest &...rest
 // "\" to "/" in a path given in the stored "\"-separated form.
 QString nativeSeparators(const QString &path);
 
+// A path as the program writes it into its own files: relative to the program folder when it lies
+// in it, so that it reads back to the same file whatever the program folder is called (a folder
+// name the 8-bit files can not hold, a moved installation); any other path as it stands.
+QString storedPath(const QString &path);
+
+// The file a stored path names: a relative one lies in the program folder; a full one, as older
+// files hold, stands as it is ("\" separators read as "/"). Empty stays empty.
+QString pathFromStored(const QString &stored);
+
 // True when `name` can be used as one file name inside a folder: not empty, no separator, not
 // "." or "..", no control character.
 bool isSafeFileName(const QString &name);

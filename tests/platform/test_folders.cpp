@@ -82,3 +82,20 @@ TEST_F(FoldersTest, SettingsFolderFallsBackToXdgConfigHome)
     qputenv("XDG_CONFIG_HOME", env.root().toUtf8());
     EXPECT_EQ(settingsFolder(), env.root() + QStringLiteral("/Velquist/"));
 }
+
+TEST_F(FoldersTest, PathsInTheProgramFolderAreStoredRelativeAndReadBackUnderAnyFolderName)
+{
+    const QString home = env.root() + QString::fromUtf8("/\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82 home");
+    qputenv("VELQUIST_HOME", home.toUtf8());
+    const QString inside = home + QStringLiteral("/Projects/Shop/site.vqs");
+    EXPECT_EQ(storedPath(inside), QStringLiteral("Projects/Shop/site.vqs"));
+    EXPECT_EQ(pathFromStored(storedPath(inside)), inside);
+    // Beside the folder, a folder whose name only begins like it, and the folder itself stay full.
+    for (const QString &outside : QStringList{QStringLiteral("/tmp/site.vqs"), home + QStringLiteral("2/site.vqs"), home + u'/'})
+        EXPECT_EQ(storedPath(outside), outside) << outside.toStdString();
+    // Older files hold full paths, some with "\" separators; those read as they stand.
+    EXPECT_EQ(pathFromStored(QStringLiteral("/srv/a\\b.vqs")), QStringLiteral("/srv/a/b.vqs"));
+    EXPECT_EQ(pathFromStored(QStringLiteral("C:\\Sites\\a.vqs")), QStringLiteral("C:/Sites/a.vqs"));
+    EXPECT_EQ(pathFromStored(QString()), QString());
+    EXPECT_EQ(pathFromStored(QStringLiteral("Reports\\Ranking\\p.html")), home + QStringLiteral("/Reports/Ranking/p.html"));
+}
