@@ -401,6 +401,39 @@ TEST_F(PageFetch, TheLoginQuestionAllowsOnlyTheServerItNamedWhileAnotherFetchSta
     }
 }
 
+// An address the request cannot carry is a failed fetch of its kind, with one box: its receiver
+// is told, nothing is sent, and the kind's fetch under way is replaced, so its late page never
+// comes; another kind's fetch goes on.
+TEST_F(PageFetch, AnAddressTheRequestCannotCarryIsRefusedAndReplacesItsKindsFetch)
+{
+    LoopbackServer late;
+    late.setHandler([](QTcpSocket *client, const QByteArray &request) {
+        QTimer::singleShot(200, client, [client, request] {
+            client->write(LoopbackServer::httpReply(200, "late " + request.split(' ').value(1)));
+            client->disconnectFromHost();
+        });
+    });
+    int told = 0;
+    frmHTTP::setReceiver(u"MetaTagEdit"_s, &m_owner, {[this](const QString &page, int status) {
+        m_deliveries.append({page, status}); }, [&told] { ++told; }});
+    receive(u"GetSiteInfo"_s);
+    for (const QString &kind : {u"MetaTagEdit"_s, u"GetSiteInfo"_s}) {
+        SCOPED_TRACE(kind.toStdString());
+        m_deliveries.clear();
+        told = 0;
+        fetch(url(late, u"/first"_s), kind);
+        env.dialogs.answerMessage(Platform::Ok);
+        fetch(url(late, u"/日本.htm"_s), u"MetaTagEdit"_s);
+        EXPECT_EQ(env.dialogs.prompts().constLast(),
+                  u"The request can not hold these characters of the Address: 日本\r\n\r\nPlease change them and try again."_s);
+        EXPECT_EQ(told, 1);
+        settle(400);
+        EXPECT_EQ(m_deliveries.size(), kind == u"GetSiteInfo"_s ? 1 : 0);
+    }
+    EXPECT_EQ(late.requests().size(), 2);
+    EXPECT_FALSE(Platform::isBusyPointer());
+}
+
 TEST_F(PageFetch, StoredProxyDemandLeavesADirectFetchPlain)
 {
     LoopbackServer server;
