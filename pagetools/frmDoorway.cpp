@@ -400,15 +400,21 @@ void frmDoorway::setProfileValues(const QStringList &values)
 void frmDoorway::saveProfile()
 {
     const QString title = u"Save Profile"_s;
-    QString name = cboProfile->currentText();
+    // The list of profiles gives its names back trimmed: a name is saved as it will be picked.
+    QString name = cboProfile->currentText().trimmed();
     if (name.isEmpty()) {
         name = Platform::inputBox(u"Please specify a new Doorway Page profile name:"_s, u"New Doorway Page"_s,
-                                  u"New Doorway Page"_s);
+                                  u"New Doorway Page"_s)
+                   .trimmed();
         if (name.isEmpty())
             return;
     }
     if (!Platform::isSafeFileName(name)) {
         Platform::msgBox(u"The profile name '"_s + name + u"' cannot be used as a file name."_s, Platform::Critical, title);
+        return;
+    }
+    if (!Platform::fitsFileName(name)) {
+        Platform::msgBox(Platform::nameTooLongText(u"its file"_s), Platform::Critical, title);
         return;
     }
     // The names are listed in the history file, in its 8-bit code page.

@@ -122,4 +122,10 @@ bool fitsFileName(const QString &name)
     return isSafeFileName(name) && QFile::encodeName(name).size() + longestTempSuffix() <= kMaxFileNameBytes;
 }
 
+QString nameTooLongText(const QString &named)
+{
+    return QStringLiteral("Invalid Profile name. The name is too long to name ") + named
+           + QStringLiteral(". Please use a shorter name.");
+}
+
 } // namespace Platform

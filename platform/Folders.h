@@ -51,4 +51,8 @@ inline constexpr qsizetype kMaxFileNameBytes = 255;
 // file name also with the longest temporary suffix its writers add before the file takes its place.
 bool fitsFileName(const QString &name);
 
+// The box text refusing a profile name that fails fitsFileName() for its length, `named` saying
+// what the name names ("its file").
+QString nameTooLongText(const QString &named);
+
 } // namespace Platform

@@ -46,8 +46,7 @@ std::optional<QString> nameProblem(const QString &typed, const QStringList &list
     }
     // The folder of the reports is named after the profile, and so is the report in it.
     if (!Platform::fitsFileName(name + kReportSuffix))
-        return QStringLiteral("Invalid Profile name. The name is too long to name the folder and the file of "
-                              "its report. Please use a shorter name.");
+        return Platform::nameTooLongText(QStringLiteral("the folder and the file of its report"));
     return std::nullopt;
 }
 

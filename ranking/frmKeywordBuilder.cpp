@@ -203,6 +203,9 @@ void frmKeywordBuilder::startRun()
         return;
     }
     const QString text = cboKeywords->currentText();
+    // The query is written in the 8-bit code page: a keyword it lacks would be searched as "?".
+    if (Platform::refuseUnheld(QStringLiteral("The request"), QStringLiteral("Keywords"), text, kTitle))
+        return;
     modCommon::addHistory(cboKeywords, text);
     cboKeywords->setEditText(text);
     if (myPreference().PromptConnection() != 0

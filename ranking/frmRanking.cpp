@@ -310,12 +310,15 @@ bool frmRanking::isValidField()
             return false;
         }
     }
-    if (m_bProfileChanged
-        && Platform::msgBox(u"The current profile has been changed, do you want to save the changes before a new searching?"_s,
-                            Platform::YesNo | Platform::Information, kTitle)
-               == Platform::Yes)
-        Command2_Click(1);
-    return true;
+    // Requests are written in the 8-bit code page: a keyword it lacks would be searched as "?".
+    if (Platform::refuseUnheld(u"The request"_s, u"Keywords"_s, txtKeyword->text(), kTitle))
+        return false;
+    // A refused save has said why with its box; the run does not start without it.
+    return !m_bProfileChanged
+           || Platform::msgBox(u"The current profile has been changed, do you want to save the changes before a new searching?"_s,
+                               Platform::YesNo | Platform::Information, kTitle)
+                  != Platform::Yes
+           || (acceptFields() && updateProfile());
 }
 
 void frmRanking::setProfileButtons(bool enabled)

@@ -37,7 +37,8 @@ public:
     static frmRanking *loadedInstance();
     ~frmRanking() override;
 
-    // Start-of-run validation with its messages, then the save question.
+    // Start-of-run validation with its messages, then the save question; false also when the
+    // save asked for is refused.
     bool isValidField();
     // 0 "&Start Search" / "&Stop", 1 "&Get Report".
     void Command1_Click(int index);
@@ -105,8 +106,11 @@ private:
     void showIdle();
     // During a run no button is the default, so Enter in a field or on a button stops nothing.
     void setRunKeys(bool running);
+    // Whether the profile file can hold the fields; refused with a box, else the site joins its list.
+    bool acceptFields();
     void addProfile();
-    void updateProfile();
+    // Saves the fields under the shown name; false, after the box saying why, when not saved.
+    bool updateProfile();
     void removeProfile();
     // Saves the fields under the name; shows the failure box and gives false when not written.
     bool saveProfile(const QString &name);

@@ -96,21 +96,27 @@ void frmRanking::stripScheme()
 
 void frmRanking::Command2_Click(int index)
 {
-    stripScheme();
-    // What the profile file cannot hold is refused before anything is kept.
-    if (index != 2) {
-        if (const std::optional<QString> why = RankingProfiles::valueProblem(fieldsAsProfile())) {
-            refuse(*why);
-            return;
-        }
-        modCommon::addHistory(cboSiteURL, cboSiteURL->currentText());
-    }
-    if (index == 0)
-        addProfile();
-    else if (index == 1)
-        updateProfile();
-    else
+    if (index == 2) {
+        stripScheme();
         removeProfile();
+    } else if (acceptFields()) {
+        if (index == 0)
+            addProfile();
+        else
+            updateProfile();
+    }
+}
+
+// What the profile file cannot hold is refused before anything is kept.
+bool frmRanking::acceptFields()
+{
+    stripScheme();
+    if (const std::optional<QString> why = RankingProfiles::valueProblem(fieldsAsProfile())) {
+        refuse(*why);
+        return false;
+    }
+    modCommon::addHistory(cboSiteURL, cboSiteURL->currentText());
+    return true;
 }
 
 bool frmRanking::saveProfile(const QString &name)
@@ -124,18 +130,18 @@ bool frmRanking::saveProfile(const QString &name)
     return true;
 }
 
-void frmRanking::updateProfile()
+bool frmRanking::updateProfile()
 {
     const QString shown = cboProfile->currentText();
     if (shown.isEmpty()) {
         Platform::msgBox(u"Please select the profile name you would like to update!"_s, Platform::Information, kTitle);
-        return;
+        return false;
     }
     if (const std::optional<QString> why = RankingProfiles::nameProblem(shown)) {
         refuse(*why);
-        return;
+        return false;
     }
-    saveProfile(shown);
+    return saveProfile(shown);
 }
 
 void frmRanking::addProfile()

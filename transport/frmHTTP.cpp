@@ -3,6 +3,7 @@
 #include "core/clsPreference.h"
 #include "core/modCommon.h"
 #include "core/modCommonHtml.h"
+#include "platform/Codec1252.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
 #include "platform/Folders.h"
@@ -144,6 +145,8 @@ void frmHTTP::resetSocket2()
 void frmHTTP::Connect(const QString &sURL)
 {
     const QString kind = Tag;
+    if (addressRefused(kind, sURL))
+        return;
     // A box about a stopped fetch runs the event loop, in which yet another fetch may start.
     while (fetchUnderWay() && m_kind.compare(kind, Qt::CaseInsensitive) != 0)
         stopForAnotherWindow(sURL);
@@ -155,6 +158,26 @@ void frmHTTP::Connect(const QString &sURL)
     m_proxyLoginTried = false;
     m_serverLoginTried = false;
     startFetch(sURL);
+}
+
+// The request is written in the 8-bit code page: an address with a character it lacks would ask
+// for another page, with "?" in its place. Refused as a failed fetch of its kind, which replaces
+// the kind's fetch under way as any new one does.
+bool frmHTTP::addressRefused(const QString &kind, const QString &url)
+{
+    if (Platform::charsWithoutAnsiByte(url).isEmpty())
+        return false;
+    if (fetchUnderWay() && m_kind.compare(kind, Qt::CaseInsensitive) == 0) {
+        m_underWay = false;
+        ++m_generation;
+        stopTimers();
+        dsSocket2.setAction(Platform::DsSocket::kActionClose);
+    }
+    modDSSock::writeErrorLog(u"HTTP fetch refused, the request can not carry its address: "_s + url);
+    Platform::setBusyPointer(false);
+    Platform::refuseUnheld(u"The request"_s, u"Address"_s, url, u"HTTP"_s);
+    tellConnectFailed(kind);
+    return true;
 }
 
 void frmHTTP::startFetch(const QString &url)
@@ -530,11 +553,20 @@ void frmHTTP::goServerAuthenticate()
 }
 
 // Whether the user lets the stored login go to this fetch's server; a No ends the fetch.
+// The question runs the event loop: another fetch may start meanwhile and end, and the window is
+// unloaded once the question is answered (deleted under it, the socket's handlers would go on in
+// freed memory).
 bool frmHTTP::loginAllowedHere()
 {
     const quint64 generation = m_generation;
+    ++m_openQuestions;
     const bool allowed = !quietHttpFailure() && modDSSock::askToSendLogin(m_currentURL);
-    // Another fetch started while the question was open: this one is over.
+    --m_openQuestions;
+    if (m_unloadAfterQuestion && m_openQuestions == 0) {
+        deleteLater();
+        return false;
+    }
+    // Another fetch started while the question was open: this one is over and sends nothing.
     if (generation != m_generation)
         return false;
     if (allowed) {
@@ -591,5 +623,8 @@ void frmHTTP::unloadWindow()
     dsSocket2.setAction(Platform::DsSocket::kActionClose);
     if (loadedWindow() == this)
         loadedWindow().clear();
-    deleteLater();
+    if (m_openQuestions > 0)
+        m_unloadAfterQuestion = true;
+    else
+        deleteLater();
 }

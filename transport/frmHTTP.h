@@ -63,7 +63,8 @@ public:
     QString Tag;
 
     // Starts a fetch of the kind in `Tag`; returns when the request has been sent or the
-    // connection has failed. One fetch runs at a time: a fetch under way of the same kind is
+    // connection has failed. An address with characters the request can not carry is refused
+    // with a box naming them, as a failed fetch. One fetch runs at a time: a fetch under way of the same kind is
     // replaced; one of another kind (another window's) is ended first as a failed fetch, with a
     // box saying it was stopped for this one, and its receiver is told at once (connectFailed).
     void Connect(const QString &sURL);
@@ -85,6 +86,8 @@ private:
     explicit frmHTTP(QWidget *parent = nullptr);
 
     void startFetch(const QString &url);
+    // Refuses, with its box, an address the request can not carry; the kind's receiver is told.
+    bool addressRefused(const QString &kind, const QString &url);
     // Whether a fetch is under way: started and neither ended nor given up by its caller.
     bool fetchUnderWay() const;
     void stopForAnotherWindow(const QString &nextURL);
@@ -151,6 +154,9 @@ private:
     // Numbers each fetch so that a replaced fetch does not go on after its wait.
     quint64 m_generation = 0;
     quint64 m_disconnectsBeforeWait = 0;
+    // A login question is open; the window unloaded under it is deleted once it is answered.
+    int m_openQuestions = 0;
+    bool m_unloadAfterQuestion = false;
     QTimer m_idleTimer;
     QTimer m_replyTimer;
 };

@@ -72,7 +72,7 @@ void rememberLoginDemand(int statusCode, const QString &url)
                             {u"AuthenticationHosts"_s, allowed.join(u' ')}});
 }
 
-bool askToSendLogin(const QString &url)
+bool askToSendLogin(QString url)
 {
     const QString server = hostPortKey(getHostName(url));
     Platform::setBusyPointer(false);

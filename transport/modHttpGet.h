@@ -33,7 +33,9 @@ void rememberLoginDemand(int statusCode, const QString &url);
 
 // The one question before the stored login goes to a server that asked for it: "<server> asks
 // for a login. ... Send the stored login of user "..." to <server>?", Yes and No, No on Enter
-// and Esc. Yes allows the server of `url` (remembered at once) and gives true.
-bool askToSendLogin(const QString &url);
+// and Esc. Yes allows the server of `url` (remembered at once) and gives true. The URL is taken
+// by value: the box runs the event loop, in which the caller's own URL may change to another
+// fetch's, and a Yes allows only the server the question named.
+bool askToSendLogin(QString url);
 
 } // namespace modDSSock

@@ -2,12 +2,14 @@
 // server and what happened, the window usable again, and no page made of what arrived.
 #include "support/FailingServers.h"
 #include "support/UserInput.h"
+#include "support/LoopbackServer.h"
 #include "sitedata/MainObjectFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "core/clsPreference.h"
 #include "core/modCommon.h"
@@ -77,5 +79,44 @@ TEST_F(FetchFailures, EngineBuilderFormFetchClearsItsStatus)
         TestSupport::clickOn(builder->cmdGetSource);
         TestSupport::expectOneFailureBox(env.dialogs, server, [builder] { return builder->StatusBar1->panelText(1).isEmpty(); });
         EXPECT_TRUE(builder->txtSource->toPlainText().isEmpty());
+    }
+}
+
+// A submit URL typed with characters the request cannot carry is refused with a box naming them
+// and nothing is asked for; "café" is fetched as typed and its form shown.
+TEST_F(FetchFailures, EngineBuilderRefusesAnAddressTheRequestCannotCarry)
+{
+    TestSupport::LoopbackServer server;
+    server.replyWith(TestSupport::LoopbackServer::httpReply(200, "<form action=/add><input name=url></form>"));
+    frmEngineBuilder *builder = frmEngineBuilder::instance();
+    ASSERT_TRUE(TestSupport::showWindow(builder));
+    const struct {
+        QString path;
+        QByteArray requested;   // none: refused
+    } cases[] = {
+        {u"/поиск.htm"_s, {}},
+        {u"/café.htm"_s, "GET /caf\xE9.htm HTTP/1.0\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        env.dialogs.clearLog();
+        builder->txtSource->clear();
+        QTest::keyClick(builder->txtSubmitURL, Qt::Key_A, Qt::ControlModifier);
+        TestSupport::typeText(builder->txtSubmitURL, server.hostPort() + c.path);
+        if (c.requested.isEmpty())
+            env.dialogs.answerMessage(Platform::Ok);
+        TestSupport::clickOn(builder->cmdGetSource);
+        if (c.requested.isEmpty()) {
+            EXPECT_EQ(env.dialogs.prompts(), QStringList{u"The request can not hold these characters of the Address: "
+                                                         u"поиск\r\n\r\nPlease change them and try again."_s});
+            EXPECT_EQ(server.requests().size(), 0);
+        } else {
+            ASSERT_TRUE(Platform::waitUntil([builder] { return !builder->txtSource->toPlainText().isEmpty(); }, 5000));
+            EXPECT_TRUE(env.dialogs.shown().isEmpty());
+            ASSERT_EQ(server.requests().size(), 1);
+            EXPECT_TRUE(server.requests()[0].startsWith(c.requested));
+        }
+        EXPECT_TRUE(builder->StatusBar1->panelText(1).isEmpty());
+        EXPECT_FALSE(Platform::isBusyPointer());
     }
 }

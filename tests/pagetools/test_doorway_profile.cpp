@@ -247,6 +247,51 @@ TEST_F(DoorwayProfiles, NextOpenListsTheThirtyNewestNames)
     EXPECT_TRUE(window->cboProfile->currentText().isEmpty());
 }
 
+// Names are saved trimmed, as the list of profiles gives them back: typed with blanks before,
+// after or both, each opens its fields after the window is opened again, and one that is then a
+// saved profile's name asks to overwrite it. A name too long for its file is refused and listed
+// nowhere; the longest that fits is kept.
+TEST_F(DoorwayProfiles, NamesAreSavedTrimmedAndOpenAfterTheWindowIsOpenedAgain)
+{
+    const QString longest(242, u'n');
+    const QString tooLong = u"Invalid Profile name. The name is too long to name its file. Please use a shorter name."_s;
+    const struct {
+        QString typed, title;
+        QStringList prompts;
+    } cases[] = {
+        {u"  Shop"_s, u"Blank before"_s, {}},
+        {u"Corner  "_s, u"Blank after"_s, {}},
+        {u" Shop "_s, u"Blanks on both sides"_s, {u"The profile name 'Shop' already exist, do you want to overwrite ?"_s}},
+        {u' ' + longest + u' ', u"Longest"_s, {}},
+        {longest + u'n', u"Too long"_s, {tooLong}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        env.dialogs.clearLog();
+        if (!c.prompts.isEmpty())
+            env.dialogs.answerMessage(c.prompts[0] == tooLong ? Platform::Ok : Platform::Yes);
+        for (QWidget *box : std::initializer_list<QWidget *>{window->txtTitle, window->cboProfile}) {
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            TestSupport::typeText(box, box == window->txtTitle ? c.title : c.typed);
+        }
+        click(frmDoorway::SaveButton);
+        EXPECT_EQ(env.dialogs.prompts(), c.prompts);
+    }
+    EXPECT_FALSE(QFile::exists(profile(longest + u'n')));
+
+    click(frmDoorway::CloseButton);
+    window = frmDoorway::instance();
+    ASSERT_TRUE(TestSupport::showWindow(window));
+    EXPECT_EQ(names(), QStringList({longest, u"Corner"_s, u"Shop"_s}));
+    const std::pair<QString, QString> saved[] = {
+        {u"Shop"_s, u"Blanks on both sides"_s}, {u"Corner"_s, u"Blank after"_s}, {longest, u"Longest"_s}};
+    for (const auto &[name, title] : saved) {
+        click(frmDoorway::NewPageButton);
+        pick(name);
+        EXPECT_EQ(window->txtTitle->text(), title) << name.toStdString();
+    }
+}
+
 TEST(DoorwayProfileValues, EncodingRoundTripsAndDecodesOnlyItsOwnEscapes)
 {
     const struct { QString value, stored; } cases[] = {

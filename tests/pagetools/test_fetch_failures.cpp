@@ -225,3 +225,58 @@ TEST_F(FetchFailures, AnotherWindowsFetchStopsThisOneAndGivesItsButtonsBack)
     const QString log = QString::fromLatin1(env.readFile(modDSSock::errorLogFile()));
     EXPECT_FALSE(log.contains(u"did not answer"_s) || log.contains(u"HTTPConnect_Error"_s)) << log.toStdString();
 }
+
+// An address typed with characters the request cannot carry is refused with a box naming them,
+// nothing is asked for and the window is as before the fetch; "café" is fetched as typed.
+TEST_F(FetchFailures, AnAddressTheRequestCannotCarryIsRefusedWithABox)
+{
+    LoopbackServer server;
+    server.replyWith(LoopbackServer::httpReply(200, "<html><head><title>Page</title></head><body>Words here.</body></html>"));
+    open();
+    frmOptimizer *optimizer = frmOptimizer::instance();
+    ASSERT_TRUE(TestSupport::showWindow(optimizer));
+    const struct {
+        const char *window;
+        QComboBox *address;
+        std::function<void()> go;
+        std::function<QString()> status;
+    } windows[] = {
+        {"meta-tag editor", w->cboAddress, [this] { QTest::keyClick(w->cboAddress, Qt::Key_Return); },
+         [this] { return w->lblStatusBar->text(); }},
+        {"optimizer", optimizer->cboSiteURL, [optimizer] { TestSupport::clickOn(optimizer->cmdRenovator); },
+         [optimizer] { return optimizer->StatusBar1->panelText(1); }},
+    };
+    const struct {
+        QString path;
+        QByteArray requested;   // none: refused
+    } addresses[] = {
+        {u"/поиск.htm"_s, {}},
+        {u"/café.htm"_s, "GET /caf\xE9.htm HTTP/1.0\r\n"},
+    };
+    for (const auto &window : windows) {
+        for (const auto &address : addresses) {
+            SCOPED_TRACE(std::string(window.window) + ' ' + address.path.toStdString());
+            env.dialogs.clearLog();
+            const qsizetype requests = server.requests().size();
+            QTest::keyClick(window.address, Qt::Key_A, Qt::ControlModifier);
+            TestSupport::typeText(window.address, server.hostPort() + address.path);
+            if (address.requested.isEmpty())
+                env.dialogs.answerMessage(Platform::Ok);
+            window.go();
+            const QString idle = address.requested.isEmpty() ? QString() : u"Done"_s;
+            ASSERT_TRUE(Platform::waitUntil([&] { return window.status() == idle; }, 5000)) << window.status().toStdString();
+            if (address.requested.isEmpty()) {
+                EXPECT_EQ(env.dialogs.prompts(),
+                          QStringList{u"The request can not hold these characters of the Address: поиск\r\n\r\n"
+                                      u"Please change them and try again."_s});
+                EXPECT_EQ(server.requests().size(), requests);
+            } else {
+                EXPECT_TRUE(env.dialogs.shown().isEmpty());
+                ASSERT_EQ(server.requests().size(), requests + 1);
+                EXPECT_TRUE(server.requests().constLast().startsWith(address.requested));
+            }
+            EXPECT_FALSE(Platform::isBusyPointer());
+        }
+    }
+    EXPECT_EQ(optimizer->cmdRenovator->text(), u"&Optimizer"_s);
+}

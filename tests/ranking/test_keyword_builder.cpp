@@ -158,6 +158,36 @@ TEST_F(KeywordBuilder, RunCollectsKeywordsAndNamesEverySiteThatGaveNoPage)
     EXPECT_EQ(paths.size(), 6 + 1 + frmHTTP::kMaxRedirects);
 }
 
+// Keywords typed with characters the query cannot carry are refused with a box and nothing is
+// asked for; "café" is searched as ever and its site's keywords fill the list.
+TEST_F(KeywordBuilder, GetSearchesOnlyKeywordsTheRequestCarries)
+{
+    writeEngine(1);
+    anchors = "<a href=http://" + host.toLatin1() + "/s3>3</a>";
+    open();
+    const struct {
+        QString typed, refusal;
+        QStringList paths;
+        QString list;
+    } cases[] = {
+        {u"поиск"_s, u"The request can not hold these characters of the Keywords: поиск\r\n\r\nPlease change them and try again."_s, {}, {}},
+        {u"café"_s, {}, {u"/search?q=caf\u00e9&n=10"_s, u"/s3"_s}, u"\r\na\r\nb"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QTest::keyClick(w->cboKeywords, Qt::Key_A, Qt::ControlModifier);
+        TestSupport::typeText(w->cboKeywords, c.typed);
+        env.dialogs.clearLog();
+        env.dialogs.answerMessage(Platform::Ok);
+        TestSupport::clickOn(w->Command1[0]);
+        ASSERT_TRUE(Platform::waitUntil([this] { return !w->running(); }, kRunMs));
+        EXPECT_EQ(env.dialogs.prompts(), QStringList{c.refusal.isEmpty() ? u"Done !"_s : c.refusal});
+        EXPECT_EQ(requestedPaths(), c.paths);
+        EXPECT_EQ(box(), c.list);
+        EXPECT_EQ(w->cboKeywords->currentText(), c.typed);
+    }
+}
+
 // A site whose keywords are one word of 2 MB adds the bound's share, wrapped anywhere, so the
 // list is laid out at once; the next site's keywords follow it.
 TEST_F(KeywordBuilder, OneLongKeywordIsBoundedAndWrappedAnywhere)

@@ -191,6 +191,67 @@ TEST_F(RankingWindow, TheSaveAndConnectionQuestionsComeOnlyWhenDue)
     EXPECT_TRUE(server.waitForRequests(1, 3000));
 }
 
+// Start with typed fields: keywords the request cannot carry are refused before the save
+// question and nothing is searched; "café" goes as ever. A save answered Yes and refused, by the
+// profile file's code page or by a file that cannot be written, starts nothing and leaves the
+// fields as typed; a No starts the run with them.
+TEST_F(RankingWindow, StartSearchesOnlyWhatTheRequestCarriesAndNothingAfterARefusedSave)
+{
+    openShop();
+    myPreference().setPromptConnection(0);
+    const QString save = u"The current profile has been changed, do you want to save the changes before a new searching?"_s;
+    const QString blocked = u"Profile is a folder"_s;
+    const struct {
+        const char *name;
+        QWidget *field;
+        QString typed;
+        QList<int> answers;     // the save question's, then the end of the run's
+        QString box;            // the refusal's; none when the run starts
+        QByteArray searched;    // in the first request line, when the run starts
+    } cases[] = {
+        {"keywords the request cannot carry", w->txtKeyword, u"поиск tools"_s, {},
+         u"The request can not hold these characters of the Keywords: поиск\r\n\r\nPlease change them and try again."_s, {}},
+        {"keywords in the code page", w->txtKeyword, u"café tools"_s, {Platform::No, Platform::No}, {}, "q=caf\xE9+tools"},
+        {"save refused by the profile file", w->cboSiteURL, u"www.магазин.example"_s, {Platform::Yes},
+         u"The profile file can not hold these characters of the URL: магзин\r\n\r\nPlease change them and try again."_s, {}},
+        {"save answered No", w->txtKeyword, u"new words"_s, {Platform::No, Platform::No}, {}, "q=new+words"},
+        {"save that cannot be written", w->txtKeyword, u"new words"_s, {Platform::Yes},
+         QString::fromLatin1(RankingProfiles::kSaveErrorPrefix) + u"The profile file "_s + profileFile() + u" could not be written."_s, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::chooseItem(w->cboProfile, 0);
+        if (c.name == std::string("save that cannot be written")) {
+            ASSERT_TRUE(QFile::remove(profileFile()));
+            ASSERT_TRUE(QDir().mkpath(profileFile() + u'/' + blocked));
+        }
+        const QByteArray before = TestSupport::TestEnvironment::readFile(profileFile());
+        QTest::keyClick(c.field, Qt::Key_A, Qt::ControlModifier);
+        TestSupport::typeText(c.field, c.typed);
+        env.dialogs.clearLog();
+        for (const int answer : c.answers)
+            env.dialogs.answerMessage(answer);
+        if (!c.box.isEmpty())
+            env.dialogs.answerMessage(Platform::Ok);
+        const qsizetype requests = server.requests().size();
+        clickOn(w->Command1[0]);
+        ASSERT_TRUE(Platform::waitUntil([this] { return !w->ranking().isRunning(); }, 8000));
+        EXPECT_EQ(env.dialogs.prompts().value(0), c.answers.isEmpty() ? c.box : save);
+        EXPECT_EQ(c.field == w->cboSiteURL ? w->cboSiteURL->currentText() : w->txtKeyword->text(), c.typed);
+        EXPECT_EQ(TestSupport::TestEnvironment::readFile(profileFile()), before);
+        if (c.searched.isEmpty()) {
+            EXPECT_EQ(env.dialogs.prompts().constLast(), c.box);
+            EXPECT_EQ(server.requests().size(), requests);
+            EXPECT_EQ(w->Command1[0]->text(), u"&Start Search"_s);
+            EXPECT_TRUE(w->profileChanged());
+        } else {
+            ASSERT_GT(server.requests().size(), requests);
+            const QByteArray first = server.requests()[requests];
+            EXPECT_TRUE(first.left(first.indexOf('\r')).contains(c.searched)) << first.constData();
+        }
+    }
+}
+
 TEST_F(RankingWindow, ChoosingPagesOrLinksFillsOnlyAnEmptyNumber)
 {
     openShop();

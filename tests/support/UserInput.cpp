@@ -214,4 +214,10 @@ void pressKey(QWidget *window, Qt::Key key)
     QTest::keyClick(focused ? focused : window, key);
 }
 
+void typeText(QWidget *control, const QString &text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, control, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+}
+
 } // namespace TestSupport

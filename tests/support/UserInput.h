@@ -85,5 +85,8 @@ void whenMessageBoxShows(const std::function<void(QMessageBox &box)> &act);
 // A key pressed as at the keyboard: to the window's focused control, which passes on what it
 // does not take.
 void pressKey(QWidget *window, Qt::Key key);
+// Types the text into the control one key per character, each key bringing its character as a
+// keyboard layout gives it (QTest's own typing takes Latin-1 only).
+void typeText(QWidget *control, const QString &text);
 
 } // namespace TestSupport

@@ -3,6 +3,7 @@
 #include "support/LoopbackServer.h"
 #include "support/RefusedPort.h"
 #include "support/TestEnvironment.h"
+#include "support/UserInput.h"
 
 #include "core/clsPreference.h"
 #include "platform/EventLoop.h"
@@ -12,6 +13,8 @@
 #include "platform/modDSSockLog.h"
 #include "transport/modDSSockSocket.h"
 
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -323,6 +326,112 @@ TEST_F(PageFetch, StoredLoginGoesOnlyToServersTheUserAllowedAlsoAfterARestart)
     EXPECT_EQ(Platform::getSetting(u"Velquist"_s, u"Preference"_s, u"AuthenticationHosts"_s),
               first.hostPort() + u' ' + second.hostPort());
     EXPECT_FALSE(log().contains(u"dTpwdw=="_s));
+}
+
+// The login question on the real box, while a window's timer starts a fetch of another server:
+// a Yes allows the server the question named and no other, the fetch it asked for has been
+// replaced and sends nothing, and no request, then or later, carries the login to the other.
+TEST_F(PageFetch, TheLoginQuestionAllowsOnlyTheServerItNamedWhileAnotherFetchStarts)
+{
+    env.dialogs.uninstall();
+    LoopbackServer asking, other;
+    asking.replyWith(LoopbackServer::httpReply(401, "", "WWW-Authenticate: Basic realm=\"x\"\r\n"));
+    // The other server answers once the question is answered, so that its fetch is still under way.
+    bool holdReplies = true;
+    QList<QPointer<QTcpSocket>> held;
+    const auto reply = [](QTcpSocket *client) {
+        client->write(LoopbackServer::httpReply(200, "other"));
+        client->disconnectFromHost();
+    };
+    other.setHandler([&](QTcpSocket *client, const QByteArray &) {
+        if (holdReplies)
+            held.append(client);
+        else
+            reply(client);
+    });
+    myPreference().setHTTPUserName(u"u"_s);
+    myPreference().setHTTPLogin(u"dTpw"_s);
+    receive(u"GetSiteInfo"_s);
+    const struct {
+        const char *name;
+        std::function<void(QMessageBox &)> answer;
+        QStringList allowed;
+    } cases[] = {
+        {"No", [](QMessageBox &box) { TestSupport::clickOn(box.button(QMessageBox::No)); }, {}},
+        {"Esc", [](QMessageBox &box) { TestSupport::pressKey(&box, Qt::Key_Escape); }, {}},
+        {"Yes", [](QMessageBox &box) { TestSupport::clickOn(box.button(QMessageBox::Yes)); }, {asking.hostPort()}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_deliveries.clear();
+        holdReplies = true;
+        const qsizetype askedBefore = asking.requests().size();
+        const qsizetype otherBefore = other.requests().size();
+        QString prompt;
+        bool answered = false;
+        TestSupport::whenMessageBoxShows([&](QMessageBox &box) {
+            prompt = box.text();
+            QTimer::singleShot(0, &m_owner, [&] { fetch(url(other, u"/timer"_s)); });
+            EXPECT_TRUE(Platform::waitUntil([&] { return other.requests().size() > otherBefore; }, kWaitMs));
+            c.answer(box);
+            answered = true;
+        });
+        fetch(url(asking));
+        ASSERT_TRUE(Platform::waitUntil([&] { return answered; }, kWaitMs));
+        EXPECT_EQ(prompt, asking.hostPort() + u" asks for a login.\r\n\r\nSend the stored login of user \"u\" to "_s
+                              + asking.hostPort() + u'?');
+        holdReplies = false;
+        for (QTcpSocket *client : std::as_const(held))
+            if (client)
+                reply(client);
+        held.clear();
+        ASSERT_TRUE(waitForDelivery());
+        EXPECT_EQ(m_deliveries[0].page, u"other"_s);
+        EXPECT_EQ(myPreference().AuthenticationHosts(), c.allowed);
+        EXPECT_EQ(Platform::getSetting(u"Velquist"_s, u"Preference"_s, u"AuthenticationHosts"_s), c.allowed.join(u' '));
+
+        // A later fetch of the other server goes without the login.
+        fetch(url(other, u"/later"_s));
+        ASSERT_TRUE(waitForDelivery(2));
+        settle(100);
+        EXPECT_EQ(asking.requests().size(), askedBefore + 1);
+        ASSERT_EQ(other.requests().size(), otherBefore + 2);
+        for (const QByteArray &request : asking.requests() + other.requests())
+            EXPECT_FALSE(request.contains("Authorization")) << request.constData();
+    }
+}
+
+// An address the request cannot carry is a failed fetch of its kind, with one box: its receiver
+// is told, nothing is sent, and the kind's fetch under way is replaced, so its late page never
+// comes; another kind's fetch goes on.
+TEST_F(PageFetch, AnAddressTheRequestCannotCarryIsRefusedAndReplacesItsKindsFetch)
+{
+    LoopbackServer late;
+    late.setHandler([](QTcpSocket *client, const QByteArray &request) {
+        QTimer::singleShot(200, client, [client, request] {
+            client->write(LoopbackServer::httpReply(200, "late " + request.split(' ').value(1)));
+            client->disconnectFromHost();
+        });
+    });
+    int told = 0;
+    frmHTTP::setReceiver(u"MetaTagEdit"_s, &m_owner, {[this](const QString &page, int status) {
+        m_deliveries.append({page, status}); }, [&told] { ++told; }});
+    receive(u"GetSiteInfo"_s);
+    for (const QString &kind : {u"MetaTagEdit"_s, u"GetSiteInfo"_s}) {
+        SCOPED_TRACE(kind.toStdString());
+        m_deliveries.clear();
+        told = 0;
+        fetch(url(late, u"/first"_s), kind);
+        env.dialogs.answerMessage(Platform::Ok);
+        fetch(url(late, u"/日本.htm"_s), u"MetaTagEdit"_s);
+        EXPECT_EQ(env.dialogs.prompts().constLast(),
+                  u"The request can not hold these characters of the Address: 日本\r\n\r\nPlease change them and try again."_s);
+        EXPECT_EQ(told, 1);
+        settle(400);
+        EXPECT_EQ(m_deliveries.size(), kind == u"GetSiteInfo"_s ? 1 : 0);
+    }
+    EXPECT_EQ(late.requests().size(), 2);
+    EXPECT_FALSE(Platform::isBusyPointer());
 }
 
 TEST_F(PageFetch, StoredProxyDemandLeavesADirectFetchPlain)
