@@ -203,6 +203,8 @@ void frmKeywordBuilder::startRun()
         return;
     }
     const QString text = cboKeywords->currentText();
+    if (Platform::refuseUnheld(QStringLiteral("The history file"), QStringLiteral("Keywords"), text, kTitle))
+        return;
     modCommon::addHistory(cboKeywords, text);
     cboKeywords->setEditText(text);
     if (myPreference().PromptConnection() != 0
