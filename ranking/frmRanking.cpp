@@ -418,7 +418,7 @@ void frmRanking::Command3_Click()
     QString report = Platform::pathFromStored(modCommon::readINIValue(profilePath(), profile, u"ReportFile"_s));
     // An older file may name it by a path its code page turned to "?": the report has its known place.
     if (!report.isEmpty() && !QFileInfo::exists(report) && !reportFolder().isEmpty())
-        report = reportFolder() + profile.trimmed() + u".html"_s;
+        report = reportFolder() + profile + u".html"_s;
     if (report.isEmpty() || !QFileInfo::exists(report)) {
         inform(u"The ranking report file you want to view is missing or does not exist, please re-run a new "
                u"ranking and try again."_s);
