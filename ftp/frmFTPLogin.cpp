@@ -53,8 +53,8 @@ frmFTPLogin::frmFTPLogin(frmFTPClient *client) : QDialog(client), m_client(clien
 
 void frmFTPLogin::btnOK_Click()
 {
-    // The settings file and the FTP commands are 8-bit: a field either holds is refused here, and
-    // the dialog stays open with nothing stored or sent.
+    // The settings file and the FTP commands are 8-bit: a field with characters they lack is
+    // refused here, and the dialog stays open with nothing stored or sent.
     const std::pair<QLineEdit *, QString> fields[] = {{txtHostName, u"Host Name"_s},
                                                       {txtUsername, u"User Name"_s},
                                                       {txtPassword, u"Password"_s},
