@@ -1,11 +1,13 @@
 #include "enginedata/EngineDefinition.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <QHash>
 #include <QSet>
 #include <QStringList>
 
+#include "platform/Codec1252.h"
 #include "platform/Numbers.h"
 
 namespace EngineDefinition {
@@ -15,6 +17,8 @@ namespace {
 // The builder's tabs the user is sent to (frmEngineBuilder::Tab).
 constexpr int kSourceTab = 0;
 constexpr int kFieldsTab = 1;
+constexpr int kCategoryTab = 2;
+constexpr int kSettingsTab = 3;
 
 const QString kTitle = QStringLiteral("Engine Builder");
 
@@ -92,6 +96,32 @@ QString numbersError(const Controls &c)
     return QString();
 }
 
+// The first field whose text the custom engine files can not hold: its box, on its tab.
+std::optional<Refusal> unheldRefusal(const Controls &c)
+{
+    QList<std::tuple<int, QString, QString>> fields = {
+        {kSourceTab, QStringLiteral("Engine Name"), c.name},
+        {kSourceTab, QStringLiteral("Home URL"), c.home},
+        {kSourceTab, QStringLiteral("Submit URL"), c.addUrl},
+        {kFieldsTab, QStringLiteral("Method"), c.method},
+        {kFieldsTab, QStringLiteral("Action"), c.action},
+        {kSettingsTab, QStringLiteral("Engine Home Country"), c.country},
+        {kSettingsTab, QStringLiteral("Language"), c.language},
+        {kSettingsTab, QStringLiteral("Site Level"), c.siteLevel},
+        {kSettingsTab, QStringLiteral("Max Title"), c.maxTitle},
+        {kSettingsTab, QStringLiteral("Max Keywords"), c.maxKeywords},
+        {kSettingsTab, QStringLiteral("Max Description"), c.maxDescription}};
+    for (const auto &[name, value] : c.fields)
+        fields.append({kFieldsTab, QStringLiteral("data field ") + name, name + value});
+    for (const auto &[category, engineCategory] : c.mappings)
+        fields.append({kCategoryTab, QStringLiteral("Engine Category of ") + category, engineCategory});
+    for (const auto &[tab, field, text] : fields) {
+        if (std::optional<QString> problem = Platform::unheldProblem(QStringLiteral("The custom engine file"), field, text))
+            return Refusal{*problem, kTitle, tab, Refusal::Box::None};
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString bracketNameRefusal(const QString &name)
@@ -118,6 +148,8 @@ std::optional<Refusal> refusal(const Controls &c, const std::function<bool(const
     using Box = Refusal::Box;
     if (c.name.isEmpty())
         return Refusal{QStringLiteral("Please enter engine name."), kTitle, kSourceTab, Box::Name};
+    if (std::optional<Refusal> unheld = unheldRefusal(c))
+        return unheld;
     if (const QString refused = bracketNameRefusal(c.name); !refused.isEmpty())
         return Refusal{refused, kTitle, -1, Box::None};
     // The main loader keeps the first of two engines of one name: a merged one would be dropped.

@@ -135,6 +135,9 @@ bool frmFTPClient::changeFolderTo(const QString &folder)
 {
     if (isBusy())
         return false;
+    // An 8-bit command would name another folder ("?" for each character it lacks): none is sent.
+    if (Platform::refuseUnheld(u"An FTP command"_s, u"Remote Path"_s, folder, u"FTP Client"_s))
+        return false;
     m_sNewRemotePath = folder;
     m_inShownFolder = false;
     enableSendFile();

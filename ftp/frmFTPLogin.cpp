@@ -7,6 +7,7 @@
 
 #include "ftp/frmFTPClient.h"
 #include "ftp/modFTP.h"
+#include "platform/Dialogs.h"
 #include "platform/SettingsStore.h"
 
 using namespace Qt::StringLiterals;
@@ -52,6 +53,18 @@ frmFTPLogin::frmFTPLogin(frmFTPClient *client) : QDialog(client), m_client(clien
 
 void frmFTPLogin::btnOK_Click()
 {
+    // The settings file and the FTP commands are 8-bit: a field with characters they lack is
+    // refused here, and the dialog stays open with nothing stored or sent.
+    const std::pair<QLineEdit *, QString> fields[] = {{txtHostName, u"Host Name"_s},
+                                                      {txtUsername, u"User Name"_s},
+                                                      {txtPassword, u"Password"_s},
+                                                      {txtRemotePath, u"Remote Path"_s}};
+    for (const auto &[box, field] : fields) {
+        if (Platform::refuseUnheld(u"The settings file"_s, field, box->text(), windowTitle())) {
+            box->setFocus();
+            return;
+        }
+    }
     Platform::saveSettings(kApp, kSection,
                            {{u"Host"_s, txtHostName->text()},
                             {u"RemotePath"_s, txtRemotePath->text()},

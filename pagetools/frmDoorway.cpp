@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -32,6 +33,7 @@ const QString kCrLf = u"\r\n"_s;
 const QString kSiteHistory = u"Doorway"_s;
 const QString kProfileHistory = u"DoorwayProfile"_s;
 const QString kOutputFolder = u"Doorway"_s;
+const QString kFolderField = u"Output File Location"_s;
 constexpr int kSiteEntries = 30;
 constexpr int kProfileEntries = 100;
 constexpr int kMaxDescriptionChars = 1000;
@@ -217,7 +219,9 @@ void frmDoorway::Form_Load()
     showIntroduction();
     const QString outputFolder = Platform::joinPath(Platform::programFolder(), kOutputFolder) + u'/';
     QDir().mkpath(outputFolder);
-    txtFileLocation->setText(outputFolder);
+    // The folder of the last session while it is there, found whatever the program folder is called.
+    const QString lastFolder = Platform::pathFromStored(Platform::getSetting(u"Velquist"_s, u"Doorway"_s, u"DefaultDir"_s));
+    txtFileLocation->setText(!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir() ? lastFolder : outputFolder);
     modCommon::loadHistory(cboSiteURL, kSiteHistory, kSiteEntries);
     modCommon::loadHistory(cboProfile, kProfileHistory, kProfileEntries);
     // A loaded list shows no entry until one is picked.
@@ -234,7 +238,10 @@ void frmDoorway::Form_Unload()
         s_instance.clear();
     modCommon::saveHistory(cboSiteURL, kSiteHistory);
     modCommon::saveHistory(cboProfile, kProfileHistory);
-    Platform::saveSetting(u"Velquist"_s, u"Doorway"_s, u"DefaultDir"_s, txtFileLocation->text());
+    // A folder the settings file can not hold was refused where it was used; the last one stays.
+    const QString folder = storedFolder();
+    if (Platform::charsWithoutAnsiByte(folder).isEmpty())
+        Platform::saveSetting(u"Velquist"_s, u"Doorway"_s, u"DefaultDir"_s, folder);
 }
 
 void frmDoorway::closeEvent(QCloseEvent *event)
@@ -286,8 +293,10 @@ void frmDoorway::Command1_Click(int index)
         saveProfile();
         break;
     case CreateButton:
+        if (refuseUnheld(u"The history file"_s, u"Website URL"_s, cboSiteURL->currentText(), cboSiteURL))
+            break;
         modCommon::addHistory(cboSiteURL, cboSiteURL->currentText());
-        if (ValidateFields())
+        if (ValidateFields() && !refuseUnheld(u"The settings file"_s, kFolderField, storedFolder(), txtFileLocation))
             CreatePage();
         break;
     case CloseButton:
@@ -296,6 +305,16 @@ void frmDoorway::Command1_Click(int index)
     default:
         break;
     }
+}
+
+// Text bound for an 8-bit file that can not hold it: refused with the box; the box that holds it
+// keeps it and gets the focus.
+bool frmDoorway::refuseUnheld(const QString &holder, const QString &field, const QString &text, QWidget *box)
+{
+    if (!Platform::refuseUnheld(holder, field, text, kTitle))
+        return false;
+    box->setFocus();
+    return true;
 }
 
 bool frmDoorway::ValidateFields()
@@ -334,6 +353,12 @@ void frmDoorway::NewPage()
     txtSummary->clear();
     cboProfile->setEditText(QString());
     cboSiteURL->setEditText(QString());
+}
+
+// The output folder as the files keep it: relative to the program folder when it lies in it.
+QString frmDoorway::storedFolder() const
+{
+    return Platform::storedPath(txtFileLocation->text());
 }
 
 DoorwayPage::Fields frmDoorway::fields() const
@@ -377,7 +402,7 @@ QStringList frmDoorway::profileValues() const
     for (const QString &keyword : page.keywords)
         values.append(keyword);
     values << page.description << page.siteURL << page.subTitles[0] << page.subTitles[1] << page.subTitles[2]
-           << page.body << page.logoURL << page.company << page.folder;
+           << page.body << page.logoURL << page.company << storedFolder();
     return values;
 }
 
@@ -393,8 +418,9 @@ void frmDoorway::setProfileValues(const QStringList &values)
     for (QLineEdit *box : {txtSubTitle1, txtSubTitle2, txtSubTitle3})
         box->setText(values.value(at++));
     modCommon::setMultiLineText(txtSummary, values.value(at++));
-    for (QLineEdit *box : {txtImageURL, txtCompany, txtFileLocation})
+    for (QLineEdit *box : {txtImageURL, txtCompany})
         box->setText(values.value(at++));
+    txtFileLocation->setText(Platform::pathFromStored(values.value(at)));
 }
 
 void frmDoorway::saveProfile()

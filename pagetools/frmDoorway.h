@@ -69,6 +69,8 @@ private:
     void Form_Load();
     void Form_Unload();
     void showIntroduction();
+    bool refuseUnheld(const QString &holder, const QString &field, const QString &text, QWidget *box);
+    QString storedFolder() const;
     DoorwayPage::Fields fields() const;
     // The fields in the order of the profile keys.
     QStringList profileValues() const;

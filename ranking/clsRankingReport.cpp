@@ -9,6 +9,7 @@
 #include "core/clsPreference.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
+#include "platform/Folders.h"
 #include "platform/IniDocument.h"
 #include "platform/Numbers.h"
 #include "platform/Shell.h"
@@ -155,7 +156,8 @@ bool clsRanking::Report(const RankingInput &fields, const QString &profilePath)
         error = u"The report file "_s + path + u" could not be written."_s;
     } else if (profiles) {
         profiles->setValue(profile, u"Date"_s, date);
-        profiles->setValue(profile, u"ReportFile"_s, path);
+        // Relative to the program folder, so that it reads back whatever that folder is called.
+        profiles->setValue(profile, u"ReportFile"_s, Platform::storedPath(path));
         if (!profiles->commit())
             error = RankingProfiles::errorText("", profilePath);
     } else {

@@ -417,7 +417,11 @@ void frmRanking::makeReport(const RankingInput &input)
 
 void frmRanking::Command3_Click()
 {
-    const QString report = modCommon::readINIValue(profilePath(), cboProfile->currentText(), u"ReportFile"_s);
+    const QString profile = cboProfile->currentText();
+    QString report = Platform::pathFromStored(modCommon::readINIValue(profilePath(), profile, u"ReportFile"_s));
+    // An older file may name it by a path its code page turned to "?": the report has its known place.
+    if (!report.isEmpty() && !QFileInfo::exists(report) && !reportFolder().isEmpty())
+        report = reportFolder() + profile + u".html"_s;
     if (report.isEmpty() || !QFileInfo::exists(report)) {
         inform(u"The ranking report file you want to view is missing or does not exist, please re-run a new "
                u"ranking and try again."_s);

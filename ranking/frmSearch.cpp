@@ -177,6 +177,8 @@ void frmSearch::cmdSearch_Click()
         showCorruptedEngineFile();
         return;
     }
+    if (Platform::refuseUnheld(QStringLiteral("The history file"), QStringLiteral("Keywords"), text, QStringLiteral("Search")))
+        return;
     modCommon::addHistory(cboKeywords, text);
     cboKeywords->setEditText(text);
     const RankingEngine &chosen = m_engines[static_cast<size_t>(engine)];

@@ -849,3 +849,76 @@ TEST_F(Builder, AnOwnEngineNamedLikeADatabaseEngineIsSaidAtSaveAndMerge)
         openBuilder();
     }
 }
+
+// Save refuses what the custom engine files can not hold, in every field, on the field's tab, and
+// the files stay byte for byte; "Café" and an older file that holds "?" go through as they are.
+TEST_F(Builder, SaveRefusesWhatTheCustomFilesCanNotHoldAndKeepsWhatTheyHold)
+{
+    closeBuilder();
+    env.writeFile(enginePath(u"vqzengc.dat"_s),
+                  crlf({"Name=Caf\xE9 ?", "Home=http://caf\xE9.example/", "Type=ENG", "Category=Y", "Method=GET",
+                        "Action=http://caf\xE9.example/add", "Query=url=<url>&lang=caf%E9", "Language=caf\xE9",
+                        "SiteLevel=1"}));
+    env.writeFile(enginePath(u"catcus.dat"_s), crlf({"[Caf\xE9 ?]", "Music=M\xFAsica"}));
+    openBuilder();
+    const QString name = QString::fromUtf8("Caf\xC3\xA9 ?");
+    ASSERT_EQ(engineNames(), QStringList{name});
+    TestSupport::clickRow(b->lstEngines, b->lstEngines->item(0));
+    press(u"Save"_s);
+    closeBuilder();
+    const QByteArray engines = customFile();
+    const QByteArray categories = TestEnvironment::readFile(enginePath(u"catcus.dat"_s));
+    for (const char *line : {"Name=Caf\xE9 ?\r\n", "Language=caf\xE9\r\n", "Query=url=<url>&lang=caf%E9\r\n"})
+        EXPECT_TRUE(engines.contains(line)) << line;
+    EXPECT_TRUE(categories.contains("Music=M\xFAsica\r\n"));
+
+    const QString home = QString::fromUtf8("\xD0\x94\xD0\xBE\xD0\xBC");
+    const auto typeInto = [&](QWidget *box) {
+        TestSupport::showPageOf(b->SSTab1, box);
+        if (auto *line = qobject_cast<QLineEdit *>(box))
+            line->clear();
+        TestSupport::typeText(box, home);
+    };
+    const struct {
+        const char *field;
+        int tab;
+        std::function<void()> edit;
+    } rows[] = {
+        {"Engine Name", frmEngineBuilder::SourceTab, [&] { typeInto(b->txtEngineName); }},
+        {"Home URL", frmEngineBuilder::SourceTab, [&] { TestSupport::pasteText(b->txtEngineURL, home); }},
+        {"Submit URL", frmEngineBuilder::SourceTab, [&] { typeInto(b->txtSubmitURL); }},
+        {"Method", frmEngineBuilder::FieldsTab, [&] { typeInto(b->cboMethod); }},
+        {"Action", frmEngineBuilder::FieldsTab, [&] { TestSupport::pasteText(b->txtAction, u"http://"_s + home); }},
+        {"data field lang", frmEngineBuilder::FieldsTab, [&] {
+             clickDataField(u"lang"_s);
+             typeInto(b->txtValue);
+             clickOn(b->cmdUpdate[0]);
+         }},
+        {"Engine Category of Music", frmEngineBuilder::CategoryTab, [&] {
+             TestSupport::clickTab(b->SSTab1, frmEngineBuilder::CategoryTab);
+             TestSupport::clickRow(b->lsvCategory, mapping(u"Music"_s));
+             typeInto(b->txtEngineCategory);
+             clickOn(b->cmdUpdateCategory);
+         }},
+        {"Engine Home Country", frmEngineBuilder::SettingsTab, [&] { typeInto(b->txtCountry); }},
+        {"Language", frmEngineBuilder::SettingsTab, [&] { typeInto(b->txtLanguage); }},
+        {"Max Title", frmEngineBuilder::SettingsTab, [&] { typeInto(b->txtMaxTitle); }},
+    };
+    for (const auto &row : rows) {
+        env.dialogs.clearLog();
+        openBuilder();
+        TestSupport::clickRow(b->lstEngines, b->lstEngines->item(0));
+        row.edit();
+        TestSupport::clickTab(b->SSTab1, row.tab == frmEngineBuilder::SourceTab ? frmEngineBuilder::SettingsTab
+                                                                                : frmEngineBuilder::SourceTab);
+        env.dialogs.answerMessage(Platform::Ok);
+        press(u"Save"_s);
+        ASSERT_EQ(env.dialogs.shown().size(), 1) << row.field;
+        EXPECT_TRUE(env.dialogs.prompts()[0].contains(u"of the "_s + QLatin1String(row.field) + u": "_s + home)) << row.field;
+        EXPECT_EQ(b->SSTab1->currentIndex(), row.tab) << row.field;
+        EXPECT_EQ(engineNames(), QStringList{name}) << row.field;
+        closeBuilder();
+        EXPECT_EQ(customFile(), engines) << row.field;
+        EXPECT_EQ(TestEnvironment::readFile(enginePath(u"catcus.dat"_s)), categories) << row.field;
+    }
+}

@@ -48,7 +48,7 @@ TEST_F(DoorwayProfiles, DefaultNameThenTheOverwriteQuestion)
     const QByteArray saved = TestEnvironment::readFile(profile(u"New Doorway Page"_s));
     EXPECT_TRUE(saved.startsWith("[Doorway Page]\r\nTitle=Blue Widgets Direct\r\nKeyword1=blue widgets\r\n"));
     EXPECT_TRUE(saved.contains("\r\nBody=Our widgets ...\\nSecond paragraph.\r\n"));
-    EXPECT_TRUE(saved.endsWith(QByteArray("\r\nOutputLocation=" + outputFolder().toUtf8() + "\r\nEscaped=1\r\n")));
+    EXPECT_TRUE(saved.endsWith("\r\nOutputLocation=Doorway\r\nEscaped=1\r\n"));   // the program folder's own
     EXPECT_EQ(names(), QStringList({u"New Doorway Page"_s}));
     EXPECT_EQ(window->cboProfile->currentText(), u"New Doorway Page"_s);
 

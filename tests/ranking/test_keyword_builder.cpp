@@ -408,3 +408,35 @@ TEST_F(KeywordBuilder, SavedListGetsItsNameAndAsksBeforeReplacing)
     EXPECT_EQ(status(), QString());
     EXPECT_FALSE(QFile::exists(folder + u"failed.txt"_s));
 }
+
+// Keywords the history file can not hold, typed or pasted, are refused at Get: nothing is listed
+// or fetched. "café" goes as typed.
+TEST_F(KeywordBuilder, KeywordsTheHistoryFileCanNotHoldAreRefusedAtGet)
+{
+    writeEngine(3);
+    myPreference().setPromptConnection(0);
+    open();
+    const QString home = QString::fromUtf8("\xD0\x94\xD0\xBE\xD0\xBC");
+    for (const bool pasted : {false, true}) {
+        env.dialogs.clearLog();
+        w->cboKeywords->setEditText(QString());
+        if (pasted)
+            TestSupport::pasteText(w->cboKeywords, u"shop "_s + home);
+        else
+            TestSupport::typeText(w->cboKeywords, home);
+        env.dialogs.answerMessage(Platform::Ok);
+        TestSupport::clickOn(w->Command1[0]);
+        EXPECT_TRUE(env.dialogs.prompts().value(0).contains(u"of the Keywords: "_s + home)) << pasted;
+        EXPECT_FALSE(w->running());
+    }
+    settle(100);
+    EXPECT_TRUE(server.requests().isEmpty());
+    w->cboKeywords->setEditText(QString());
+    TestSupport::typeText(w->cboKeywords, QString::fromUtf8("caf\xC3\xA9"));
+    env.dialogs.acceptAllMessages();
+    TestSupport::clickOn(w->Command1[0]);
+    ASSERT_TRUE(Platform::waitUntil([this] { return !w->running(); }, kRunMs));
+    delete w;
+    EXPECT_EQ(modCommon::readINIValue(modCommon::historyFile(), u"KeywordBuilder"_s, u"1"_s), QString::fromUtf8("caf\xC3\xA9"));
+    EXPECT_TRUE(modCommon::readINIValue(modCommon::historyFile(), u"KeywordBuilder"_s, u"2"_s).isEmpty());
+}

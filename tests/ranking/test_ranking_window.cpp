@@ -11,6 +11,7 @@
 
 #include "RankingWindowFixture.h"
 #include "core/modCommon.h"
+#include "platform/Codec1252.h"
 #include "platform/KeyedListView.h"
 #include "platform/Shell.h"
 #include "platform/TextFile.h"
@@ -425,7 +426,7 @@ TEST_F(RankingWindow, GetReportReadsTheFolderOfTheProfileShownAndRecordsTheRepor
     }
     const QString report = folder() + u"Shop.html"_s;
     EXPECT_EQ(env.shellRequests, (QStringList{u"open:"_s + report, u"open:"_s + report}));
-    EXPECT_EQ(profileValue(u"Shop"_s, u"ReportFile"_s), report);
+    EXPECT_EQ(profileValue(u"Shop"_s, u"ReportFile"_s), u"Reports/Ranking/Shop/Shop.html"_s);
     EXPECT_FALSE(profileValue(u"Shop"_s, u"Date"_s).isEmpty());
     EXPECT_EQ(w->ListView2->rowByKey(u"Shop"_s)->text(1), profileValue(u"Shop"_s, u"Date"_s));
     const QByteArray html = TestSupport::TestEnvironment::readFile(report);
@@ -492,6 +493,30 @@ TEST_F(RankingWindow, ViewReportOpensTheRecordedReportOrSaysWhy)
     env.dialogs.answerMessage(Platform::Ok);
     clickOn(w->Command3);
     EXPECT_TRUE(env.dialogs.prompts().constLast().startsWith(u"Invalid Web Browser"_s));
+}
+
+// Under a program folder whose name the profile file can not hold, the report's path is kept
+// relative to it: a new window finds the report; an older file that holds the path as "?" too.
+TEST_F(RankingWindow, ViewReportFindsTheReportAfterARestartUnderAProgramFolderNamedOutsideTheCodePage)
+{
+    env.renameProgramFolder(QString::fromUtf8("\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD0\xB0"));
+    openShop();
+    TestSupport::TestEnvironment::writeFile(pageFile(u"Alpha Search"_s, 1), resultPage(1, 1, "alpha-search"));
+    clickOn(w->Command1[1]);
+    const QString report = folder() + u"Shop.html"_s;
+    ASSERT_EQ(env.shellRequests, QStringList{u"open:"_s + report});
+    const QString stored = profileValue(u"Shop"_s, u"ReportFile"_s);
+    for (const QString &recorded : {stored, QString::fromLatin1(Platform::toAnsi(report))}) {
+        modCommon::writeINIValue(profileFile(), u"Shop"_s, u"ReportFile"_s, recorded);
+        w->close();
+        TestSupport::TestEnvironment::dropQueuedCalls();
+        env.shellRequests.clear();
+        open();
+        TestSupport::clickTab(w->SSTab1, 1);
+        clickOn(w->Command3);
+        EXPECT_EQ(env.shellRequests, QStringList{u"open:"_s + report}) << recorded.toStdString();
+    }
+    EXPECT_TRUE(env.dialogs.shown().isEmpty());
 }
 
 TEST_F(RankingWindow, StopCancelsEveryRowAndReturnsTheWindowToIdle)
@@ -715,7 +740,7 @@ TEST_F(RankingWindow, ARunOwnsItsProfileAndTheReportAtItsEnd)
     EXPECT_EQ(env.dialogs.prompts(), QStringList{QString::fromLatin1(kDone)});
     EXPECT_EQ(env.shellRequests, QStringList{u"open:"_s + folder() + u"Shop.html"_s});
     EXPECT_TRUE(report().contains("<b>Page: 2 Position: 14</b>"));
-    EXPECT_EQ(profileValue(u"Shop"_s, u"ReportFile"_s), folder() + u"Shop.html"_s);
+    EXPECT_EQ(profileValue(u"Shop"_s, u"ReportFile"_s), u"Reports/Ranking/Shop/Shop.html"_s);
     EXPECT_TRUE(profileValue(u"Other"_s, u"ReportFile"_s).isEmpty() && profileValue(u"Other"_s, u"Date"_s).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(folder(u"Other"_s)));
     EXPECT_TRUE(w->cboProfile->isEnabled() && w->lsvRankingEngines->isEnabled());

@@ -162,3 +162,34 @@ TEST_F(SearchWindow, AnEngineNumberTheLauncherDoesNotUseDropsNoEngine)
     EXPECT_EQ(w->cboEngine->count(), 2);
     EXPECT_TRUE(env.dialogs.shown().isEmpty());
 }
+
+// Keywords the history file can not hold are refused before they are listed or searched for;
+// "café" is listed and kept as typed.
+TEST_F(SearchWindow, KeywordsTheHistoryFileCanNotHoldAreRefusedAndCafeIsKept)
+{
+    frmSearch *w = open();
+    const QString home = QString::fromUtf8("\xD0\x94\xD0\xBE\xD0\xBC");
+    const QString cafe = QString::fromUtf8("caf\xC3\xA9");
+    const struct {
+        QString text;
+        bool pasted;
+        bool refused;
+    } rows[] = {{home, false, true}, {u"shop "_s + home, true, true}, {cafe, false, false}};
+    for (const auto &row : rows) {
+        env.dialogs.clearLog();
+        env.shellRequests.clear();
+        w->cboKeywords->setEditText(QString());
+        if (row.pasted)
+            TestSupport::pasteText(w->cboKeywords, row.text);
+        else
+            TestSupport::typeText(w->cboKeywords, row.text);
+        if (row.refused)
+            env.dialogs.answerMessage(Platform::Ok);
+        TestSupport::clickOn(w->cmdSearch);
+        EXPECT_EQ(env.dialogs.prompts().value(0).contains(u"of the Keywords: "_s + home), row.refused);
+        EXPECT_EQ(env.shellRequests.isEmpty(), row.refused);
+    }
+    delete w;
+    EXPECT_EQ(modCommon::readINIValue(modCommon::historyFile(), u"Search"_s, u"1"_s), cafe);
+    EXPECT_TRUE(modCommon::readINIValue(modCommon::historyFile(), u"Search"_s, u"2"_s).isEmpty());
+}

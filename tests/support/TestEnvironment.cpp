@@ -20,8 +20,6 @@ TestEnvironment::TestEnvironment()
     QDir(m_dir.path()).mkpath(QStringLiteral("program"));
     QDir(m_dir.path()).mkpath(QStringLiteral("program/system"));
     QDir(m_dir.path()).mkpath(QStringLiteral("config"));
-    qputenv("VELQUIST_HOME", programFolder().toUtf8());
-    qputenv("VELQUIST_WINDIR", engineDataFolder().toUtf8());
     qputenv("VELQUIST_CONFIG", settingsFolder().toUtf8());
     qputenv("VELQUIST_VENDOR_HOST", "127.0.0.1:9");
     qputenv("VELQUIST_LOOPBACK_ONLY", "1");
@@ -53,8 +51,23 @@ void TestEnvironment::resetProcessState()
     modDSSock::closeLogFiles();
     delete frmHTTP::loadedInstance();
     frmHTTP::setIntervals({});
+    usePaths();
+}
+
+void TestEnvironment::usePaths()
+{
+    qputenv("VELQUIST_HOME", programFolder().toUtf8());
+    qputenv("VELQUIST_WINDIR", engineDataFolder().toUtf8());
     ProjectListPath = programFolder() + QStringLiteral("project.vqj");
     WindowsDir = engineDataFolder();
+}
+
+void TestEnvironment::renameProgramFolder(const QString &name)
+{
+    const QString old = programFolder();
+    m_programName = name;
+    ASSERT_TRUE(QDir().rename(old, programFolder())) << name.toStdString();
+    usePaths();
 }
 
 void TestEnvironment::dropQueuedCalls()
@@ -65,12 +78,12 @@ void TestEnvironment::dropQueuedCalls()
 
 QString TestEnvironment::programFolder() const
 {
-    return m_dir.path() + QStringLiteral("/program/");
+    return m_dir.path() + u'/' + m_programName + u'/';
 }
 
 QString TestEnvironment::engineDataFolder() const
 {
-    return m_dir.path() + QStringLiteral("/program/system/");
+    return programFolder() + QStringLiteral("system/");
 }
 
 QString TestEnvironment::settingsFolder() const

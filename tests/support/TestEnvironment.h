@@ -20,6 +20,10 @@ public:
     QString engineDataFolder() const;   // ends in "/"
     QString settingsFolder() const;     // ends in "/"
 
+    // Moves the program folder (the engine data folder in it) to one of this name, as a user's
+    // installation under a folder named outside the 8-bit code page; the process follows it.
+    void renameProgramFolder(const QString &name);
+
     // Writes a file (bytes as given) below the program folder or at an absolute path.
     static void writeFile(const QString &path, const QByteArray &bytes);
     static QByteArray readFile(const QString &path);
@@ -34,8 +38,11 @@ public:
 
 private:
     void resetProcessState();
+    // The process's folders and paths to this environment's program folder.
+    void usePaths();
 
     QTemporaryDir m_dir;
+    QString m_programName = QStringLiteral("program");
 };
 
 // A fixture with a fresh environment per test.

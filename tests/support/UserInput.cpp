@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
@@ -216,8 +217,17 @@ void pressKey(QWidget *window, Qt::Key key)
 
 void typeText(QWidget *control, const QString &text)
 {
+    control->setFocus();
     for (const QChar ch : text)
         QTest::sendKeyEvent(QTest::Click, control, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+}
+
+void pasteText(QWidget *control, const QString &text)
+{
+    control->setFocus();
+    QTest::keySequence(control, QKeySequence::SelectAll);
+    QApplication::clipboard()->setText(text);
+    QTest::keySequence(control, QKeySequence::Paste);
 }
 
 } // namespace TestSupport

@@ -85,8 +85,11 @@ void whenMessageBoxShows(const std::function<void(QMessageBox &box)> &act);
 // A key pressed as at the keyboard: to the window's focused control, which passes on what it
 // does not take.
 void pressKey(QWidget *window, Qt::Key key);
-// Types the text into the control one key per character, each key bringing its character as a
-// keyboard layout gives it (QTest's own typing takes Latin-1 only).
+// Types the text into the control, focused first (a combo box passes the keys on to its line
+// edit), one key per character, each key bringing its character as a keyboard layout gives it
+// (QTest's own typing takes Latin-1 only).
 void typeText(QWidget *control, const QString &text);
+// Replaces the control's text with `text` through the clipboard and the Paste key.
+void pasteText(QWidget *control, const QString &text);
 
 } // namespace TestSupport

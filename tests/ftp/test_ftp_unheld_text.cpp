@@ -1,0 +1,159 @@
+// Text the settings file and the 8-bit FTP commands can not hold is refused where the user gives
+// it (the login dialog's OK, the folder entry): nothing is stored or sent. Text they hold goes as
+// typed.
+#include "FtpFixture.h"
+
+#include "platform/SettingsStore.h"
+#include "support/UserInput.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Three letters the code page has no byte for, each once.
+const QString kHome = QString::fromUtf8("\xD0\x94\xD0\xBE\xD0\xBC");
+const QString kCafe = QString::fromUtf8("caf\xC3\xA9");
+
+QByteArray settingsBytes()
+{
+    return TestSupport::TestEnvironment::readFile(Platform::settingsFile(u"Velquist"_s));
+}
+
+} // namespace
+
+TEST_F(FtpTest, TheLoginRefusesWhatTheSettingsFileCanNotHoldAndStoresCafeExactly)
+{
+    Platform::saveSetting(u"Velquist"_s, u"FTP"_s, u"Host"_s, server.hostPort());
+    const QByteArray before = settingsBytes();
+    const struct {
+        const char *field;
+        QLineEdit *frmFTPLogin::*box;
+        bool pasted;
+        bool enterKey;   // Enter in the box instead of a click on OK
+    } rows[] = {
+        {"Host Name", &frmFTPLogin::txtHostName, false, false},
+        {"User Name", &frmFTPLogin::txtUsername, true, true},
+        {"Password", &frmFTPLogin::txtPassword, true, false},
+        {"Remote Path", &frmFTPLogin::txtRemotePath, false, true},
+    };
+    for (const auto &row : rows) {
+        env.dialogs.clearLog();
+        env.dialogs.answerMessage(Platform::Ok);
+        bool stayedOpen = false;
+        QTimer::singleShot(0, [&] {
+            auto *login = qobject_cast<frmFTPLogin *>(QApplication::activeModalWidget());
+            ASSERT_NE(login, nullptr);
+            QLineEdit *box = login->*row.box;
+            const QString text = u"/"_s + kHome;
+            box->clear();
+            if (row.pasted)
+                TestSupport::pasteText(box, text);
+            else
+                TestSupport::typeText(box, text);
+            ASSERT_EQ(box->text(), text);
+            if (row.enterKey)
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                clickLoginOk(login);
+            stayedOpen = login->isVisible() && login->focusWidget() == box;
+            login->btnCancel_Click();
+        });
+        TestSupport::clickOn(w->btnConnect);
+        ASSERT_EQ(env.dialogs.shown().size(), 1) << row.field;
+        EXPECT_TRUE(env.dialogs.prompts()[0].contains(u"of the "_s + QLatin1String(row.field) + u": "_s + kHome)) << row.field;
+        EXPECT_TRUE(stayedOpen) << row.field;
+        EXPECT_EQ(settingsBytes(), before) << row.field;
+        EXPECT_TRUE(server.commands.isEmpty()) << row.field;
+        EXPECT_EQ(w->btnConnect->text(), u"&Connect"_s);
+    }
+
+    // What the code page holds is sent and stored as typed, and shown again at the next login.
+    server.password = kCafe;
+    server.folders.insert(u"/"_s + kCafe);
+    QTimer::singleShot(0, [&] {
+        auto *login = qobject_cast<frmFTPLogin *>(QApplication::activeModalWidget());
+        ASSERT_NE(login, nullptr);
+        login->txtUsername->setText(server.user);
+        login->txtPassword->clear();
+        TestSupport::typeText(login->txtPassword, kCafe);
+        login->txtRemotePath->clear();
+        TestSupport::typeText(login->txtRemotePath, u"/"_s + kCafe);
+        clickLoginOk(login);
+    });
+    TestSupport::clickOn(w->btnConnect);
+    ASSERT_TRUE(waitListed(u"/"_s + kCafe));
+    EXPECT_TRUE(server.commands.contains(u"PASS "_s + kCafe));
+    EXPECT_TRUE(settingsBytes().contains("RemotePath=/caf\xE9\r\n"));
+    TestSupport::clickOn(w->btnConnect);
+    QString shownPath;
+    QTimer::singleShot(0, [&] {
+        auto *login = qobject_cast<frmFTPLogin *>(QApplication::activeModalWidget());
+        ASSERT_NE(login, nullptr);
+        shownPath = login->txtRemotePath->text();
+        login->btnCancel_Click();
+    });
+    TestSupport::clickOn(w->btnConnect);
+    EXPECT_EQ(shownPath, u"/"_s + kCafe);
+}
+
+TEST_F(FtpTest, AnOlderSettingsFileThatHoldsQuestionMarksStillLogsIn)
+{
+    server.folders.insert(u"/???"_s);
+    TestSupport::TestEnvironment::writeFile(Platform::settingsFile(u"Velquist"_s),
+                                            "[FTP]\r\nHost=" + server.hostPort().toLatin1() + "\r\nUsername=web\r\n"
+                                            "Password=secret\r\nRemotePath=/???\r\n");
+    QTimer::singleShot(0, [&] {
+        auto *login = qobject_cast<frmFTPLogin *>(QApplication::activeModalWidget());
+        ASSERT_NE(login, nullptr);
+        clickLoginOk(login);
+    });
+    TestSupport::clickOn(w->btnConnect);
+    EXPECT_TRUE(waitListed(u"/???"_s));
+    EXPECT_TRUE(env.dialogs.shown().isEmpty());
+}
+
+TEST_F(FtpTest, AFolderTheCommandsCanNotHoldIsRefusedWhereItIsEnteredAndNothingIsSent)
+{
+    server.folders.insert(u"/"_s + kCafe);
+    loginAndList();
+    const QString folder = u"/"_s + kHome;
+    const struct {
+        const char *route;
+        std::function<void()> enter;
+        QString input;   // the answer to the input box it asks
+    } rows[] = {
+        {"typed, Enter", [&] {
+             w->txtRemotePath->clear();
+             TestSupport::typeText(w->txtRemotePath, folder);
+             QTest::keyClick(w->txtRemotePath, Qt::Key_Return);
+         }, {}},
+        {"pasted, Enter", [&] {
+             TestSupport::pasteText(w->txtRemotePath, folder);
+             QTest::keyClick(w->txtRemotePath, Qt::Key_Return);
+         }, {}},
+        {"typed, then Send File", [&] {
+             selectLocal({{u"a.txt"_s, "a"}});
+             TestSupport::pasteText(w->txtRemotePath, folder);
+             TestSupport::clickOn(w->btnSendFile);
+         }, {}},
+        {"Change Dirs", [&] { TestSupport::clickOn(w->btnChangeDir); }, folder},
+    };
+    for (const auto &row : rows) {
+        env.dialogs.clearLog();
+        const int sent = int(server.commands.size());
+        if (!row.input.isEmpty())
+            env.dialogs.answerInput(row.input);
+        env.dialogs.answerMessage(Platform::Ok);
+        row.enter();
+        Platform::waitUntil([] { return false; }, 50);
+        EXPECT_EQ(server.commands.size(), sent) << row.route;
+        ASSERT_FALSE(env.dialogs.prompts().isEmpty()) << row.route;
+        EXPECT_TRUE(env.dialogs.prompts().constLast().contains(u"of the Remote Path: "_s + kHome)) << row.route;
+        EXPECT_EQ(modFTP::state().remotePath, u"/"_s) << row.route;
+        EXPECT_TRUE(server.stored.isEmpty()) << row.route;
+    }
+    TestSupport::pasteText(w->txtRemotePath, u"/"_s + kCafe);
+    QTest::keyClick(w->txtRemotePath, Qt::Key_Return);
+    EXPECT_TRUE(waitListed(u"/"_s + kCafe));
+    EXPECT_TRUE(server.commands.contains(u"CWD /"_s + kCafe));
+}
