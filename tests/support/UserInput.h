@@ -86,4 +86,9 @@ void whenMessageBoxShows(const std::function<void(QMessageBox &box)> &act);
 // does not take.
 void pressKey(QWidget *window, Qt::Key key);
 
+// Types the text into the control as a keyboard layout would: one key press and release per
+// character, each carrying the character (QTest::keyClicks takes ASCII only). The control is
+// given the focus first.
+void typeText(QWidget *control, const QString &text);
+
 } // namespace TestSupport
