@@ -32,7 +32,7 @@ const Field kLeadingFields[] = {
 const Field kTrailingFields[] = {
     {QLatin1StringView("MainCategory"), &SiteFields::mainCategory, "Main Category"},
     {QLatin1StringView("Category"), &SiteFields::category, "Sub-Category"},
-    {QLatin1StringView("YourName"), &SiteFields::yourName, "contact Name"},
+    {QLatin1StringView("YourName"), &SiteFields::yourName, "contact name"},
     {QLatin1StringView("Email"), &SiteFields::email, "E-mail"},
     {QLatin1StringView("Company"), &SiteFields::company, "Company"},
     {QLatin1StringView("Address"), &SiteFields::address, "Address"},

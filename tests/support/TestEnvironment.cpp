@@ -65,12 +65,23 @@ void TestEnvironment::dropQueuedCalls()
 
 QString TestEnvironment::programFolder() const
 {
-    return m_dir.path() + QStringLiteral("/program/");
+    return m_dir.path() + u'/' + m_programName + u'/';
 }
 
 QString TestEnvironment::engineDataFolder() const
 {
-    return m_dir.path() + QStringLiteral("/program/system/");
+    return programFolder() + QStringLiteral("system/");
+}
+
+void TestEnvironment::useProgramFolderNamed(const QString &name)
+{
+    m_programName = name;
+    QDir().mkpath(engineDataFolder());
+    qputenv("VELQUIST_HOME", programFolder().toUtf8());
+    qputenv("VELQUIST_WINDIR", engineDataFolder().toUtf8());
+    modDSSock::closeLogFiles();
+    ProjectListPath = programFolder() + QStringLiteral("project.vqj");
+    WindowsDir = engineDataFolder();
 }
 
 QString TestEnvironment::settingsFolder() const

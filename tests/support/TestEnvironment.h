@@ -17,6 +17,9 @@ public:
 
     QString root() const { return m_dir.path(); }
     QString programFolder() const;      // ends in "/"
+    // Moves the program folder (with its engine data folder) to a new one of that name in the
+    // test's folder, as an installation under another name; call it before anything is written.
+    void useProgramFolderNamed(const QString &name);
     QString engineDataFolder() const;   // ends in "/"
     QString settingsFolder() const;     // ends in "/"
 
@@ -36,6 +39,7 @@ private:
     void resetProcessState();
 
     QTemporaryDir m_dir;
+    QString m_programName = QStringLiteral("program");
 };
 
 // A fixture with a fresh environment per test.
