@@ -38,6 +38,14 @@ void writeProjectList(const QString &section, const QString &key, const QString 
         throw cannotWrite(file);
 }
 
+// The project list holds the site's file relative to the program folder when it lies in it; a path
+// it can not hold is refused where it is picked.
+bool refuseUnheldSitePath(const QString &file, const QString &title)
+{
+    return Platform::refuseUnheld(QStringLiteral("The project list"), QStringLiteral("web site file"),
+                                  Platform::storedPath(file), title);
+}
+
 bool endsWithIgnoringCase(const QString &name, const QString &extension)
 {
     return name.right(extension.size()).compare(extension, Qt::CaseInsensitive) == 0;
@@ -171,6 +179,8 @@ bool frmMain::saveWebSite(const QString &sWebFileName, const QString &sFileLocat
                                  QStringLiteral("Save Web Site"));
                 return false;
             }
+            if (refuseUnheldSitePath(file, QStringLiteral("Save Web Site")))
+                return false;
             if (Platform::fileExists(file)
                 && Platform::msgBox(QStringLiteral("The file ") + file + QStringLiteral(" already exists.") + kCrLf
                                         + QStringLiteral("Do you want to replace it?"),
@@ -217,6 +227,8 @@ void frmMain::addWebSite(const QString &sType)
                              QStringLiteral("Add Web Site"));
             return;
         }
+        if (refuseUnheldSitePath(file, QStringLiteral("Add Web Site")))
+            return;
         QTreeWidgetItem *project = itemImageKey(current).contains(QLatin1String("Project")) ? current : current->parent();
         const QString key = Platform::itemKey(project) + QStringLiteral("\\") + siteName;
         if (IsNodeExist(TreeView1, key)) {

@@ -535,9 +535,9 @@ TEST_F(UnheldSiteText, ProjectDescriptionIsRefusedOnLeavingAndByTheToolbar)
     EXPECT_EQ(Platform::itemTag(node(QStringLiteral("Root\\Empty"))), QString());
 }
 
-// A local file whose path the web site file can not hold, and such a URL, are refused where they
-// are picked or typed; the list keeps what it had.
-TEST_F(UnheldSiteText, LocalFileAndUrlAreRefusedWhereTheyArePicked)
+// A local file whose path the web site file can not hold, such a URL, and a web site file saved
+// as or added from such a folder are refused where they are picked or typed; nothing is stored.
+TEST_F(UnheldSiteText, LocalFilesUrlsAndSiteFilesAreRefusedWhereTheyArePicked)
 {
     openWithFullSite();
     click(QStringLiteral("Root\\Shops\\Shop"));
@@ -564,6 +564,23 @@ TEST_F(UnheldSiteText, LocalFileAndUrlAreRefusedWhereTheyArePicked)
     EXPECT_EQ(env.dialogs.shown().back().prompt,
               siteProblem(QStringLiteral("URL"), QStringLiteral("http://") + kShop + QStringLiteral(".example/")));
     EXPECT_EQ(w->lsvSiteURLs->topLevelItemCount(), 2);
+
+    // A web site file saved as, or added, under such a folder.
+    const QByteArray list = bytes(listFile());
+    const QString siteElsewhere = env.root() + u'/' + kShop + QStringLiteral("/site.vqs");
+    const QString problem = *Platform::unheldProblem(QStringLiteral("The project list"), QStringLiteral("web site file"), siteElsewhere);
+    env.dialogs.clearLog();
+    env.dialogs.answerFile(siteElsewhere, 1);
+    env.dialogs.answerMessage(Platform::Ok);
+    choose(w->mnuFileItems[8]);
+    EXPECT_FALSE(QFile::exists(siteElsewhere));
+    env.writeFile(siteElsewhere, siteBytes("Elsewhere"));
+    env.dialogs.answerFile(siteElsewhere, 1);
+    env.dialogs.answerMessage(Platform::Ok);
+    choose(w->mnuFileItems[6]);
+    EXPECT_EQ(env.dialogs.prompts().filter(QStringLiteral("can not hold")), (QStringList{problem, problem}));
+    EXPECT_EQ(childTexts(QStringLiteral("Root\\Shops")), (QStringList{QStringLiteral("Shop"), QStringLiteral("Outlet")}));
+    EXPECT_EQ(bytes(listFile()), list);
 }
 
 // Under a program folder named outside the code page, the project list and the site file hold
