@@ -260,6 +260,10 @@ bool clsMain::saveURLToFile(const QString &sFileName)
         text += url.contains(QLatin1Char(',')) ? QStringLiteral("\"") + url + QStringLiteral("\"") : url;
         text += QStringLiteral("\r\n");
     }
+    // A row added from a folder may name a file the list file can not hold: refused, not written as "?".
+    if (Platform::refuseUnheld(QStringLiteral("The URL list file"), QStringLiteral("URL list"), text,
+                               QStringLiteral("Save URL List")))
+        return false;
     if (sFileName.isEmpty() || !Platform::writeTextFileAtomically(sFileName, text)) {
         Platform::msgBox(QStringLiteral("Invalid file name or path, please try again"), Platform::Information,
                          QStringLiteral("Save URL List"));
