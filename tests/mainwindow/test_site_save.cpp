@@ -436,23 +436,28 @@ protected:
             TestSupport::typeText(target, text);
         }
     }
-    // Saves by one of the three routes a user has; the refusal box is answered.
+    // Saves by one of the routes a user has (File > Save, a click on another node, the window's
+    // close, the arrow key to another node); the refusal box is answered.
     void saveBy(int route)
     {
         if (route == 2)
             env.dialogs.answerMessage(Platform::Yes);   // exit?
         env.dialogs.answerMessage(Platform::Ok);
-        if (route == 0)
+        if (route == 0) {
             choose(w->mnuFileItems[7]);
-        else if (route == 1)
+        } else if (route == 1) {
             click(QStringLiteral("Root\\Shops"));
-        else
+        } else if (route == 2) {
             EXPECT_FALSE(w->close());
+        } else {
+            w->TreeView1->setFocus();
+            QTest::keyClick(w->TreeView1, Qt::Key_Down);
+        }
     }
 };
 
 // Every field of the site details refuses what the web site file can not hold, by File > Save, by
-// a click on another node and by closing the window: the box names the field, the files keep their
+// a click or a key to another node and by closing the window: the box names the field, the files keep their
 // bytes, and the site stays on show with the text for the user to change.
 TEST_F(UnheldSiteText, EveryFieldIsRefusedByEverySaveRouteAndTheFilesKeepTheirBytes)
 {
@@ -477,7 +482,7 @@ TEST_F(UnheldSiteText, EveryFieldIsRefusedByEverySaveRouteAndTheFilesKeepTheirBy
         const QString typed = u"a@" + kShop;   // an address to the e-mail check
         enter(w->SSTab1, row.box, typed, route % 2 == 1);
         env.dialogs.clearLog();
-        saveBy(route % 3);
+        saveBy(route % 4);
         ASSERT_FALSE(env.dialogs.shown().isEmpty()) << row.field;
         EXPECT_EQ(env.dialogs.shown().back().prompt, siteProblem(field, typed)) << row.field;
         EXPECT_EQ(bytes(siteFile(QStringLiteral("Shop.vqs"))), site) << row.field;
