@@ -15,6 +15,7 @@
 
 #include "core/clsPreference.h"
 #include "core/modCommon.h"
+#include "platform/Codec1252.h"
 #include "platform/Dialogs.h"
 #include "platform/Numbers.h"
 #include "platform/SettingsStore.h"
@@ -305,8 +306,34 @@ void frmPreference::refuse(const QString &message, int icon, int tab, QWidget *f
     focus->setFocus();
 }
 
+bool frmPreference::refuseUnheldText()
+{
+    // Checked before anything is stored: a refused field leaves the settings as they were.
+    struct Field {
+        QLineEdit *box;
+        const char *name;
+        int tab;
+    };
+    const Field fields[] = {
+        {txtProxy, "Proxy Server", 0},   {txtSMTPServer, "SMTP Mail Server", 0}, {txtUsername, "Username", 1},
+        {txtPassword, "Password", 1},    {txtYourName, "Your Name", 2},          {txtEmail, "Email", 2},
+        {txtCompany, "Company Name", 2}, {txtSiteUrl, "Website URL", 2},         {txtLogoURL, "Logo URL", 2},
+    };
+    for (const Field &field : fields) {
+        const std::optional<QString> problem =
+            Platform::unheldProblem(QStringLiteral("The settings file"), QString::fromLatin1(field.name), field.box->text());
+        if (problem) {
+            refuse(*problem, Platform::Critical, field.tab, field.box);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool frmPreference::acceptValues()
 {
+    if (refuseUnheldText())
+        return false;
     // Checked after rounding: a fraction below one second would be stored as 0.
     const double timeOut = leadingWholeNumber(txtTimeOut);
     if (timeOut < 1 || timeOut > 200) {

@@ -61,6 +61,8 @@ private:
     QWidget *buildProfileTab();
     QWidget *buildOptionsTab();
     void refuse(const QString &message, int icon, int tab, QWidget *focus);
+    // Shows the box for the first field the settings file can not hold; true when one was refused.
+    bool refuseUnheldText();
     bool acceptValues();
 
     int m_nAccessType = 1;

@@ -1,11 +1,13 @@
 #include "core/modCommon.h"
 
 #include "core/modStartUp.h"
+#include "platform/Codec1252.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 
 #include <QComboBox>
+#include <QStringList>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
@@ -139,10 +141,15 @@ void saveHistory(QComboBox *combo, const QString &section)
 {
     if (!combo)
         return;
+    // An entry the file can not hold is left out rather than stored as "?"; the rest keep their order.
+    QStringList held;
+    for (int i = 0; i < combo->count() && held.size() < kHistoryMaxSaved; ++i) {
+        if (Platform::charsWithoutAnsiByte(combo->itemText(i)).isEmpty())
+            held.append(combo->itemText(i));
+    }
     const QString file = historyFile();
-    const int count = qMin(combo->count(), kHistoryMaxSaved);
-    for (int i = 1; i <= count; ++i) {
-        if (writeINIValue(file, section, QString::number(i), combo->itemText(i - 1)) != QStringLiteral("1"))
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        if (writeINIValue(file, section, QString::number(i + 1), held[i]) != QStringLiteral("1"))
             return;
     }
 }

@@ -46,7 +46,8 @@ QString historyFile();
 // `maxEntries`; stops at the first empty or missing key.
 void loadHistory(QComboBox *combo, const QString &section, int maxEntries);
 
-// Writes the combo box's first 30 items under keys "1" to "30"; higher keys stay as they are.
+// Writes the combo box's first 30 items the history file can hold under keys "1" to "30" (an item
+// it can not hold is left out); higher keys stay as they are.
 void saveHistory(QComboBox *combo, const QString &section);
 
 // Puts the text at the top of the list unless it is already there (ignoring case) or empty; when

@@ -24,6 +24,7 @@
 #include "mainwindow/frmMain.h"
 #include "platform/CommonControls.h"
 #include "platform/Dialogs.h"
+#include "platform/Folders.h"
 #include "platform/EventLoop.h"
 #include "platform/TextFile.h"
 #include "platform/KeyedListView.h"
@@ -346,6 +347,11 @@ void SitePages::cmdFileLocation_Click()
         false, QStringLiteral("HTML files (*.htm;*.html)|*.htm;*.html|Text files (*.txt)|*.txt|All Files (*.*)|*.*|"),
         QString(), filterIndex);
     if (file.isEmpty() || !Platform::fileExists(file))
+        return;
+    // Refused where it is picked: the web site file could not hold it (stored relative to the
+    // program folder when it lies in it).
+    if (Platform::refuseUnheld(QStringLiteral("The web site file"), QStringLiteral("Local File Location"),
+                               Platform::storedPath(file), QStringLiteral("Local File Location")))
         return;
     txtURLFileLocation->setText(file);
     QTreeWidgetItem *row = lsvSiteURLs->currentItem();

@@ -155,7 +155,8 @@ void UrlToolbar::addURL()
 {
     const QString url = Platform::inputBox(QStringLiteral("Please enter the URL you want to add:"),
                                            QStringLiteral("Insert URL"), QStringLiteral("http://www."));
-    if (url.isEmpty())
+    if (url.isEmpty()
+        || Platform::refuseUnheld(QStringLiteral("The web site file"), QStringLiteral("URL"), url, QStringLiteral("Insert URL")))
         return;
     if (clsMain *main = theMain())
         main->addNewItem(m_pages->lsvSiteURLs, url);

@@ -687,8 +687,12 @@ void frmMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // The controls are the only copy of the current site: the frame's close saves them as Exit does.
-    autoSave();
+    // The controls are the only copy of the current site: the frame's close saves them as Exit does,
+    // and stays open when the files can not hold the text, so that the user can change it.
+    if (!autoSave()) {
+        event->ignore();
+        return;
+    }
     if (frmOptimizer *optimizer = frmOptimizer::loadedInstance())
         optimizer->deleteLater();
     if (frmEngineBuilder *builder = frmEngineBuilder::loadedInstance())

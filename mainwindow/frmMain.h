@@ -90,7 +90,11 @@ public:
     static bool hasRefusedNameCharacter(const QString &name);
 
     // --- Saving ------------------------------------------------------------------------------
-    void autoSave();
+    // Saves the current node's shown data. False only when the file can not hold some of its text
+    // (the box named the field): nothing was stored, and the caller keeps the node shown.
+    bool autoSave();
+    // Stores the project page's description; false (box shown, nothing stored) when refused.
+    bool saveProjectDescription(QTreeWidgetItem *node);
     bool saveWebSite(const QString &sWebFileName, const QString &sFileLocation);
     // "ImportWebForm" imports web form data; anything else adds an existing web site file.
     void addWebSite(const QString &sType = QString());
@@ -284,7 +288,9 @@ private:
     void rekeyNode(QTreeWidgetItem *node, const QString &newKey);
     void sortChildrenIgnoringCase(QTreeWidgetItem *node);
     QString askNewName(const QString &sType);
-    bool isAcceptableNewName(const QString &name);
+    bool isAcceptableNewName(const QString &name, bool project);
+    // Shows the box for a project or site name the project list can not hold; true when refused.
+    static bool refuseUnheldName(const QString &name, bool project);
     void forgetNewNode(QTreeWidgetItem *previous);
     void setAllTypeBoxes(bool checked);
     void saveSelectedEngineList(const QString &folder, const QString &filter);

@@ -80,8 +80,7 @@ void frmMain::wireCommands()
 
 void frmMain::showEnginesPage()
 {
-    autoSave();
-    if (!SSTab3->isHidden())
+    if (!autoSave() || !SSTab3->isHidden())
         return;
     SSTab1->hide();
     SSTab2->hide();
@@ -99,18 +98,15 @@ void frmMain::ToolbarMain_ButtonClick(const QString &key)
             mnuFileItems_Click(3);
         } else if (sameKey(key, "Save")) {
             if (m_currentNode && itemImageKey(m_currentNode).contains(QLatin1String("ProjectFolder"))) {
-                const QString description = modCommon::multiLineText(txtProjectDescr);
-                Platform::setItemTag(m_currentNode, description);
-                if (!ProjectList::storeValue(clsMain::projectListPath(), m_currentNode->text(0),
-                                             QStringLiteral("Description"), description))
-                    throw std::runtime_error("cannot write " + clsMain::projectListPath().toStdString());
+                saveProjectDescription(m_currentNode);
             } else {
                 mnuFileItems_Click(7);
             }
         } else if (sameKey(key, "Engines")) {
             showEnginesPage();
         } else if (sameKey(key, "Submit")) {
-            autoSave();
+            if (!autoSave())
+                return;
             if (lsvSelectedEngines->count() > 0) {
                 Platform::setBusyPointer(true);
                 frmSubmit::Display(this, lsvSelectedEngines);

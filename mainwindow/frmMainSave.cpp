@@ -38,6 +38,14 @@ void writeProjectList(const QString &section, const QString &key, const QString 
         throw cannotWrite(file);
 }
 
+// The project list holds the site's file relative to the program folder when it lies in it; a path
+// it can not hold is refused where it is picked.
+bool refuseUnheldSitePath(const QString &file, const QString &title)
+{
+    return Platform::refuseUnheld(QStringLiteral("The project list"), QStringLiteral("web site file"),
+                                  Platform::storedPath(file), title);
+}
+
 bool endsWithIgnoringCase(const QString &name, const QString &extension)
 {
     return name.right(extension.size()).compare(extension, Qt::CaseInsensitive) == 0;
@@ -87,17 +95,28 @@ QString frmMain::uniqueSiteFilePath(const QString &siteName) const
     }
 }
 
-void frmMain::autoSave()
+bool frmMain::saveProjectDescription(QTreeWidgetItem *node)
+{
+    const QString description = modCommon::multiLineText(txtProjectDescr);
+    if (Platform::refuseUnheld(QStringLiteral("The project list"), QStringLiteral("project description"), description,
+                               QStringLiteral("Save")))
+        return false;
+    Platform::setItemTag(node, description);
+    writeProjectList(node->text(0), QStringLiteral("Description"), description);
+    return true;
+}
+
+bool frmMain::autoSave()
 {
     if (!m_bAutoSave) {
         m_bAutoSave = true;
-        return;
+        return true;
     }
     if (!m_currentNode)
-        return;
+        return true;
     if (m_bSkipAutoSaveOnce) {
         m_bSkipAutoSaveOnce = false;
-        return;
+        return true;
     }
     QTreeWidgetItem *node = m_currentNode;
     const QString image = itemImageKey(node);
@@ -106,24 +125,25 @@ void frmMain::autoSave()
             QString entry = Platform::itemTag(node);
             QString path;
             modCommon::splitAtBar(entry, path);
+            if (m_clsMain->refuseUnheldSiteText(path))
+                return false;
             if (path.isEmpty()) {
                 QDir().mkpath(projectsFolder());
                 path = uniqueSiteFilePath(node->text(0));
-                writeProjectList(node->parent()->text(0), entry, node->text(0) + QStringLiteral("|") + path);
+                writeProjectList(node->parent()->text(0), entry, ProjectList::siteEntry(node->text(0), path));
                 Platform::setItemTag(node, entry + QStringLiteral("|") + path);
             }
             if (!m_clsMain->saveWebsiteFile(path))
                 throw cannotWrite(path);
         } else if (image == QLatin1String("ProjectFolder") || image == QLatin1String("ProjectFolderOpen")) {
-            const QString description = modCommon::multiLineText(txtProjectDescr);
-            Platform::setItemTag(node, description);
-            writeProjectList(node->text(0), QStringLiteral("Description"), description);
+            return saveProjectDescription(node);
         }
     } catch (const std::exception &error) {
         const QString message = QStringLiteral("autoSave_Error: ") + QString::fromStdString(error.what());
         Platform::msgBox(message, Platform::Critical, QStringLiteral("Save"));
         modDSSock::writeErrorLog(message);
     }
+    return true;
 }
 
 bool frmMain::saveWebSite(const QString &sWebFileName, const QString &sFileLocation)
@@ -131,6 +151,8 @@ bool frmMain::saveWebSite(const QString &sWebFileName, const QString &sFileLocat
     Q_UNUSED(sWebFileName);   // the entry number is always taken from the current node's tag
     QTreeWidgetItem *node = m_currentNode;
     if (!node || itemImageKey(node) != QLatin1String("WebFile"))
+        return false;
+    if (m_clsMain->refuseUnheldSiteText(sFileLocation))
         return false;
     WindowDisabled disabled(this);
     try {
@@ -157,13 +179,15 @@ bool frmMain::saveWebSite(const QString &sWebFileName, const QString &sFileLocat
                                  QStringLiteral("Save Web Site"));
                 return false;
             }
+            if (refuseUnheldSitePath(file, QStringLiteral("Save Web Site")))
+                return false;
             if (Platform::fileExists(file)
                 && Platform::msgBox(QStringLiteral("The file ") + file + QStringLiteral(" already exists.") + kCrLf
                                         + QStringLiteral("Do you want to replace it?"),
                                     Platform::YesNo | Platform::Information, QStringLiteral("Save Web Site"))
                     == Platform::No)
                 return false;
-            writeProjectList(node->parent()->text(0), entryNumber, node->text(0) + QStringLiteral("|") + file);
+            writeProjectList(node->parent()->text(0), entryNumber, ProjectList::siteEntry(node->text(0), file));
             Platform::setItemTag(node, entryNumber + QStringLiteral("|") + file);
         }
         if (!file.isEmpty() && !m_clsMain->saveWebsiteFile(file))
@@ -203,6 +227,8 @@ void frmMain::addWebSite(const QString &sType)
                              QStringLiteral("Add Web Site"));
             return;
         }
+        if (refuseUnheldSitePath(file, QStringLiteral("Add Web Site")))
+            return;
         QTreeWidgetItem *project = itemImageKey(current).contains(QLatin1String("Project")) ? current : current->parent();
         const QString key = Platform::itemKey(project) + QStringLiteral("\\") + siteName;
         if (IsNodeExist(TreeView1, key)) {

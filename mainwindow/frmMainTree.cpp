@@ -34,6 +34,7 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kRoot = QStringLiteral("Root");
 const QString kWebFile = QStringLiteral("WebFile");
+const QString kNameTitle = QStringLiteral("New WebProject and WebSite");
 
 bool isProjectImage(const QString &image)
 {
@@ -47,6 +48,13 @@ QString refusedNameMessage()
 }
 
 } // namespace
+
+bool frmMain::refuseUnheldName(const QString &name, bool project)
+{
+    return Platform::refuseUnheld(QStringLiteral("The project list"),
+                                  project ? QStringLiteral("project name") : QStringLiteral("web site name"), name,
+                                  kNameTitle);
+}
 
 bool frmMain::hasRefusedNameCharacter(const QString &name)
 {
@@ -168,7 +176,11 @@ void frmMain::TreeView1_NodeClick(QTreeWidgetItem *node)
 {
     if (!node)
         return;
-    autoSave();
+    if (!autoSave()) {
+        // The refused text stays on show with its node, for the user to change.
+        selectNodeQuietly(m_currentNode);
+        return;
+    }
     if (m_currentNode && itemImageKey(m_currentNode) == QLatin1String("ProjectFolderOpen"))
         setItemImageKey(m_currentNode, QStringLiteral("ProjectFolder"));
     m_currentNode = node;
@@ -250,8 +262,10 @@ bool frmMain::renameNode(QTreeWidgetItem *node, const QString &NewString)
     const bool current = node == m_currentNode;
     const QString before = current ? m_sTextBeforeEdit : node->text(0);
     try {
-        if (NewString.trimmed().isEmpty() || hasRefusedNameCharacter(NewString)) {
-            Platform::msgBox(refusedNameMessage(), Platform::Critical, QStringLiteral("New WebProject and WebSite"));
+        const bool refusedCharacter = NewString.trimmed().isEmpty() || hasRefusedNameCharacter(NewString);
+        if (refusedCharacter)
+            Platform::msgBox(refusedNameMessage(), Platform::Critical, kNameTitle);
+        if (refusedCharacter || refuseUnheldName(NewString, isProjectImage(itemImageKey(node)))) {
             node->setText(0, before);
             if (current)
                 restartLabelEdit(node, NewString);
@@ -289,7 +303,7 @@ bool frmMain::renameNode(QTreeWidgetItem *node, const QString &NewString)
             QString path;
             modCommon::splitAtBar(entry, path);
             const QString project = node->parent() ? node->parent()->text(0) : QString();
-            if (!ProjectList::storeValue(clsMain::projectListPath(), project, entry, NewString + QStringLiteral("|") + path))
+            if (!ProjectList::storeValue(clsMain::projectListPath(), project, entry, ProjectList::siteEntry(NewString, path)))
                 throw std::runtime_error("The project list " + clsMain::projectListPath().toStdString()
                                          + " cannot be written.");
             rekeyNode(node, newKey);
@@ -395,8 +409,8 @@ void frmMain::mnuPopupItems_Click(int Index)
 
 void frmMain::mnuFileItems_Click(int Index)
 {
-    if (Index != 7 && Index != 8)
-        autoSave();
+    if (Index != 7 && Index != 8 && !autoSave())
+        return;
     // The handlers re-check the kind of node only: the pop-up offers Delete and Save of a site
     // while the engines page is showing, and they must then do what they say.
     const bool fitsNode = fileItemEnabledFor(m_currentNode ? itemImageKey(m_currentNode) : QString(), Index);
@@ -462,15 +476,15 @@ QString frmMain::askNewName(const QString &sType)
     return answer.trimmed();
 }
 
-bool frmMain::isAcceptableNewName(const QString &name)
+bool frmMain::isAcceptableNewName(const QString &name, bool project)
 {
     if (name.isEmpty())
         return false;
     if (hasRefusedNameCharacter(name)) {
-        Platform::msgBox(refusedNameMessage(), Platform::Critical, QStringLiteral("New WebProject and WebSite"));
+        Platform::msgBox(refusedNameMessage(), Platform::Critical, kNameTitle);
         return false;
     }
-    return true;
+    return !refuseUnheldName(name, project);
 }
 
 void frmMain::NewProjectAndWeb(const QString &sType)
@@ -486,7 +500,7 @@ void frmMain::NewProjectAndWeb(const QString &sType)
         // The name and its uniqueness are settled before anything on show changes, so giving up
         // leaves the current node's data as it is.
         QString name = askNewName(sType);
-        if (!isAcceptableNewName(name))
+        if (!isAcceptableNewName(name, project))
             return;
         const QString parentKey = Platform::itemKey(parent);
         while (IsNodeExist(TreeView1, parentKey + QStringLiteral("\\") + name)) {
@@ -495,7 +509,7 @@ void frmMain::NewProjectAndWeb(const QString &sType)
                                           + QStringLiteral("' is already exist, please choose a different name:"),
                                       sType, name)
                        .trimmed();
-            if (!isAcceptableNewName(name))
+            if (!isAcceptableNewName(name, project))
                 return;
         }
 

@@ -344,7 +344,10 @@ QString IniDocument::text() const
 
 bool IniDocument::commit(std::optional<QFileDevice::Permissions> mode) const
 {
-    return writeBinaryFileAtomically(m_file, toAnsi(text()), mode);
+    // A character the code page lacks would be written as "?": the file is left as it was instead.
+    bool allEncoded = true;
+    const QByteArray bytes = toAnsi(text(), &allEncoded);
+    return allEncoded && writeBinaryFileAtomically(m_file, bytes, mode);
 }
 
 } // namespace Platform

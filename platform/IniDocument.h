@@ -55,7 +55,8 @@ public:
     QString text() const;
     QString fileName() const { return m_file; }
 
-    // Replaces the file atomically with the document; false (old file as it was) on failure.
+    // Replaces the file atomically with the document; false (old file as it was) on failure, and
+    // when the document holds a character the file's code page lacks (never written as "?").
     // With a mode the new file gets those permissions from the start.
     bool commit(std::optional<QFileDevice::Permissions> mode = std::nullopt) const;
 

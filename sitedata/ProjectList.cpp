@@ -5,6 +5,7 @@
 
 #include <QSet>
 
+#include "platform/Folders.h"
 #include "sitedata/NameIndex.h"
 #include "sitedata/clsMainText.h"
 
@@ -104,7 +105,8 @@ Project ProjectList::readProject(const QString &name) const
         const qsizetype bar = value.indexOf(u'|');
         const QStringView siteName = bar < 0 ? value : value.left(bar);
         if (!siteName.isEmpty())
-            project.sites.append({number, siteName.toString(), bar < 0 ? QString() : value.mid(bar + 1).toString()});
+            project.sites.append({number, siteName.toString(),
+                                  bar < 0 ? QString() : Platform::pathFromStored(value.mid(bar + 1).toString())});
     }
     return project;
 }
@@ -129,7 +131,7 @@ bool ProjectList::addProject(const QString &project)
 
 QString ProjectList::addSite(const QString &project, const QString &siteName, const QString &siteFile)
 {
-    const QString entry = siteName + u'|' + siteFile;
+    const QString entry = siteEntry(siteName, siteFile);
     const qint64 last = clsMainText::leadingDigits(m_document.valueOr(project, kLast));
     QSet<qint64> used;
     const QMap<int, QString> entries = m_document.numberedValues(project, QString());
@@ -147,6 +149,11 @@ QString ProjectList::addSite(const QString &project, const QString &siteName, co
     if (number > last)
         m_document.setValue(project, kLast, key);
     return key;
+}
+
+QString ProjectList::siteEntry(const QString &siteName, const QString &siteFile)
+{
+    return siteName + u'|' + Platform::storedPath(siteFile);
 }
 
 bool ProjectList::setValue(const QString &project, const QString &key, const QString &value)

@@ -1,7 +1,7 @@
 #pragma once
 // The project list ("project.vqj"): one section per project with its description, the highest
 // entry number used ("Last") and the numbered site entries "name|site file". The one reader and
-// writer of the format: read once, change, commit once.
+// writer of the format: read once, change, commit once. Site files are given as full paths.
 #include <optional>
 
 #include <QList>
@@ -37,6 +37,9 @@ public:
     // Puts the site into the lowest entry number that is blank, else after Last (which follows);
     // gives the entry number used, empty for a blank project name.
     QString addSite(const QString &project, const QString &siteName, const QString &siteFile);
+    // The value of a numbered entry: the name and the site file, stored relative to the program
+    // folder when it lies in it (a full path, as older lists hold, reads as well).
+    static QString siteEntry(const QString &siteName, const QString &siteFile);
     // One value of a project (its description or a numbered entry); false for a blank name.
     bool setValue(const QString &project, const QString &key, const QString &value);
     // Replaces the project's header (only the bracketed part; blanks around it stay), else adds

@@ -4,31 +4,48 @@
 #include <QSet>
 
 #include "platform/CaseInsensitiveKey.h"
+#include "platform/Codec1252.h"
+#include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/Numbers.h"
 #include "sitedata/clsMainText.h"
 
 namespace {
 
-using Field = std::pair<QLatin1StringView, QString SiteFields::*>;
+// A key of "Web Site Info", the member it holds and the field's name as the site pages show it.
+struct Field {
+    QLatin1StringView key;
+    QString SiteFields::*member;
+    const char *shownName;
+};
 
 // Saved before the URL list.
 const Field kLeadingFields[] = {
-    {QLatin1StringView("Title"), &SiteFields::title},       {QLatin1StringView("Keyword"), &SiteFields::keyword},
-    {QLatin1StringView("Description"), &SiteFields::description}, {QLatin1StringView("WebType"), &SiteFields::webType},
-    {QLatin1StringView("Language"), &SiteFields::language},
+    {QLatin1StringView("Title"), &SiteFields::title, "Title"},
+    {QLatin1StringView("Keyword"), &SiteFields::keyword, "Keywords"},
+    {QLatin1StringView("Description"), &SiteFields::description, "Description"},
+    {QLatin1StringView("WebType"), &SiteFields::webType, "Web Type"},
+    {QLatin1StringView("Language"), &SiteFields::language, "Language"},
 };
 
 // Saved after the URL list.
 const Field kTrailingFields[] = {
-    {QLatin1StringView("MainCategory"), &SiteFields::mainCategory}, {QLatin1StringView("Category"), &SiteFields::category},
-    {QLatin1StringView("YourName"), &SiteFields::yourName},         {QLatin1StringView("Email"), &SiteFields::email},
-    {QLatin1StringView("Company"), &SiteFields::company},           {QLatin1StringView("Address"), &SiteFields::address},
-    {QLatin1StringView("City"), &SiteFields::city},                 {QLatin1StringView("postcode"), &SiteFields::postcode},
-    {QLatin1StringView("State"), &SiteFields::state},               {QLatin1StringView("Country"), &SiteFields::country},
-    {QLatin1StringView("Phone"), &SiteFields::phone},               {QLatin1StringView("Fax"), &SiteFields::fax},
-    {QLatin1StringView("Password"), &SiteFields::password},
+    {QLatin1StringView("MainCategory"), &SiteFields::mainCategory, "Main Category"},
+    {QLatin1StringView("Category"), &SiteFields::category, "Sub-Category"},
+    {QLatin1StringView("YourName"), &SiteFields::yourName, "contact name"},
+    {QLatin1StringView("Email"), &SiteFields::email, "E-mail"},
+    {QLatin1StringView("Company"), &SiteFields::company, "Company"},
+    {QLatin1StringView("Address"), &SiteFields::address, "Address"},
+    {QLatin1StringView("City"), &SiteFields::city, "City"},
+    {QLatin1StringView("postcode"), &SiteFields::postcode, "Postcode"},
+    {QLatin1StringView("State"), &SiteFields::state, "State"},
+    {QLatin1StringView("Country"), &SiteFields::country, "Country"},
+    {QLatin1StringView("Phone"), &SiteFields::phone, "Phone"},
+    {QLatin1StringView("Fax"), &SiteFields::fax, "Fax"},
+    {QLatin1StringView("Password"), &SiteFields::password, "Password"},
 };
+
+const QString kHolder = QStringLiteral("The web site file");
 
 const QString kCurrentVersion = QStringLiteral("6.0");
 
@@ -50,9 +67,9 @@ QString SiteFile::value(QLatin1StringView key) const
 SiteFields SiteFile::fields() const
 {
     SiteFields fields;
-    for (const auto &[key, member] : kLeadingFields)
+    for (const auto &[key, member, shownName] : kLeadingFields)
         fields.*member = value(key);
-    for (const auto &[key, member] : kTrailingFields)
+    for (const auto &[key, member, shownName] : kTrailingFields)
         fields.*member = value(key);
     return fields;
 }
@@ -74,7 +91,7 @@ QList<SiteUrl> SiteFile::urls() const
     list.reserve(list.size() + urls.size());
     seen.reserve(list.size() + urls.size());
     for (auto it = urls.cbegin(); it != urls.cend() && it.key() <= last; ++it)
-        add(it.value(), localFiles.value(it.key()));
+        add(it.value(), Platform::pathFromStored(localFiles.value(it.key())));
     return list;
 }
 
@@ -88,7 +105,7 @@ QList<SiteReport> SiteFile::reports() const
     for (auto it = urls.cbegin(); it != urls.cend() && it.key() <= last; ++it) {
         const QString file = files.value(it.key());
         if (!it.value().isEmpty() && !file.isEmpty())
-            list.append({it.value(), dates.value(it.key()), file});
+            list.append({it.value(), dates.value(it.key()), Platform::pathFromStored(file)});
     }
     return list;
 }
@@ -115,7 +132,7 @@ void SiteFile::writeUrls(const QList<SiteUrl> &list)
     for (qsizetype i = 0; i < list.size(); ++i) {
         const QString n = QString::number(i + 1);
         put(SiteKeys::Urls, SiteKeys::UrlPrefix + n, list[i].url);
-        put(SiteKeys::Urls, SiteKeys::LocalFilePrefix + n, list[i].localFile);
+        put(SiteKeys::Urls, SiteKeys::LocalFilePrefix + n, Platform::storedPath(list[i].localFile));
     }
     put(SiteKeys::SiteInfo, SiteKeys::LastURL, QString::number(list.size()));
 }
@@ -123,10 +140,10 @@ void SiteFile::writeUrls(const QList<SiteUrl> &list)
 void SiteFile::writeSite(const SiteFields &fields, const QList<SiteUrl> &urls, const QList<CustomChoice> &custom)
 {
     put(SiteKeys::SiteInfo, SiteKeys::Version, kCurrentVersion);
-    for (const auto &[key, member] : kLeadingFields)
+    for (const auto &[key, member, shownName] : kLeadingFields)
         put(SiteKeys::SiteInfo, key, fields.*member);
     writeUrls(urls);
-    for (const auto &[key, member] : kTrailingFields)
+    for (const auto &[key, member, shownName] : kTrailingFields)
         put(SiteKeys::SiteInfo, key, fields.*member);
     for (const CustomChoice &choice : custom) {
         if (!choice.category.isEmpty())
@@ -134,6 +151,29 @@ void SiteFile::writeSite(const SiteFields &fields, const QList<SiteUrl> &urls, c
         if (!choice.spaceId.isEmpty())
             put(SiteKeys::CustomCategory, choice.engine + SiteKeys::SpaceIdSuffix, choice.spaceId);
     }
+}
+
+std::optional<QString> SiteFile::unheldProblem(const SiteFields &fields, const QList<SiteUrl> &urls,
+                                               const QList<CustomChoice> &custom)
+{
+    QList<std::pair<QString, QString>> named;   // field name, text as the file gets it
+    for (const auto &[key, member, shownName] : kLeadingFields)
+        named.append({QString::fromLatin1(shownName), fields.*member});
+    for (const SiteUrl &url : urls) {
+        named.append({QStringLiteral("URL"), url.url});
+        named.append({QStringLiteral("Local File Location of ") + url.url, Platform::storedPath(url.localFile)});
+    }
+    for (const auto &[key, member, shownName] : kTrailingFields)
+        named.append({QString::fromLatin1(shownName), fields.*member});
+    for (const CustomChoice &choice : custom) {
+        named.append({QStringLiteral("Category of ") + choice.engine, choice.category});
+        named.append({QStringLiteral("space id of ") + choice.engine, choice.spaceId});
+    }
+    for (const auto &[field, text] : named) {
+        if (std::optional<QString> problem = Platform::unheldProblem(kHolder, field, text))
+            return problem;
+    }
+    return std::nullopt;
 }
 
 void SiteFile::addReport(const SiteReport &report)
@@ -144,7 +184,7 @@ void SiteFile::addReport(const SiteReport &report)
     put(SiteKeys::SiteInfo, SiteKeys::LastReport, n);
     put(SiteKeys::Reports, SiteKeys::UrlPrefix + n, report.url);
     put(SiteKeys::Reports, SiteKeys::DatePrefix + n, report.date);
-    put(SiteKeys::Reports, SiteKeys::ReportFilePrefix + n, report.file);
+    put(SiteKeys::Reports, SiteKeys::ReportFilePrefix + n, Platform::storedPath(report.file));
 }
 
 bool SiteFile::commit() const

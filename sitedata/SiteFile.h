@@ -2,6 +2,7 @@
 // The web site file (".vqs"): the site's fields in "Web Site Info", its URLs and their local files
 // in "URL", the submission reports in "Report" and the custom-category choices per engine in
 // "CustomEngineCategory". The one reader and writer of the format; its keys are spelled here only.
+// Local and report files under the program folder are stored relative to it (Platform::storedPath).
 #include <optional>
 
 #include <QLatin1StringView>
@@ -71,6 +72,10 @@ public:
     // already reads as the new one is left as it is (in a file that has its site section, a
     // missing key reads as empty), so a site saved unchanged keeps its bytes.
     void writeSite(const SiteFields &fields, const QList<SiteUrl> &urls, const QList<CustomChoice> &custom);
+    // The box text for the first field of a site save the file can not hold (named as the site
+    // pages name it), or nothing when the file holds them all. Checked before a save writes anything.
+    static std::optional<QString> unheldProblem(const SiteFields &fields, const QList<SiteUrl> &urls,
+                                                const QList<CustomChoice> &custom);
     // Adds a report after LastReport.
     void addReport(const SiteReport &report);
 

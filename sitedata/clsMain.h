@@ -27,6 +27,8 @@ class KeyedListView;
 class EngineListView;
 class SiteFile;
 struct SiteFields;
+struct SiteUrl;
+struct CustomChoice;
 struct EngineDatabaseTally;
 class EngineValueCache;
 
@@ -67,6 +69,9 @@ public:
     // --- Web site file and URL lists ------------------------------------------------------------
     // False when the file could not be written (logged; the caller tells the user).
     bool saveWebsiteFile(const QString &sFileLocation);
+    // Shows the box naming the first field of the shown site the web site file can not hold and
+    // gives true; false (no box) when the file holds them all. A save checks this before it writes.
+    bool refuseUnheldSiteText(const QString &sFileLocation);
     // False when the file could not be read into the controls (the user has been told).
     bool loadWebsiteFile(const QString &sFileName);
     bool addNewItem(QTreeWidget *myListView, const QString &sText);
@@ -170,6 +175,9 @@ private:
     void clearCustomEngineChoices();
     // The site pages' fields as they are to be saved into the file.
     SiteFields shownSiteFields(const QString &sFileLocation);
+    QList<SiteUrl> shownSiteUrls() const;
+    // The custom-category choices, the one being browsed taken from its box.
+    QList<CustomChoice> shownCustomChoices();
     void showSiteFields(const SiteFields &fields);
     void showSiteLists(const SiteFile &site);
     auto categoryNameAt() const

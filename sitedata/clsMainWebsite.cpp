@@ -104,24 +104,42 @@ SiteFields clsMain::shownSiteFields(const QString &sFileLocation)
     return fields;
 }
 
+QList<SiteUrl> clsMain::shownSiteUrls() const
+{
+    QList<SiteUrl> urls;
+    for (QTreeWidgetItem *row : m_frmMain->lsvSiteURLs->rows())
+        urls.append({row->text(0), Platform::itemTag(row)});
+    return urls;
+}
+
+QList<CustomChoice> clsMain::shownCustomChoices()
+{
+    if (!m_frmMain->cboCustomEngines->currentText().isEmpty())
+        saveCustomCategory(m_frmMain->txtCustomCategory->text());
+    QList<CustomChoice> custom;
+    for (int i = 0; i < m_intNumOfCustEngines && i < myCustomEngine.size(); ++i)
+        custom.append({myCustomEngine[i].EngineName, myCustomEngine[i].Category, myCustomEngine[i].SpaceID});
+    return custom;
+}
+
+bool clsMain::refuseUnheldSiteText(const QString &sFileLocation)
+{
+    const std::optional<QString> problem =
+        SiteFile::unheldProblem(shownSiteFields(sFileLocation), shownSiteUrls(), shownCustomChoices());
+    if (problem)
+        Platform::msgBox(*problem, Platform::Critical, QStringLiteral("Save WebSite Details"));
+    return problem.has_value();
+}
+
 bool clsMain::saveWebsiteFile(const QString &sFileLocation)
 {
     if (sFileLocation.isEmpty())
         return true;
-    frmMain &w = *m_frmMain;
     Platform::setBusyPointer(true);
-    if (!w.cboCustomEngines->currentText().isEmpty())
-        saveCustomCategory(w.txtCustomCategory->text());
+    const QList<CustomChoice> custom = shownCustomChoices();
     std::optional<SiteFile> site = SiteFile::load(sFileLocation);
-    if (site) {
-        QList<SiteUrl> urls;
-        for (QTreeWidgetItem *row : w.lsvSiteURLs->rows())
-            urls.append({row->text(0), Platform::itemTag(row)});
-        QList<CustomChoice> custom;
-        for (int i = 0; i < m_intNumOfCustEngines && i < myCustomEngine.size(); ++i)
-            custom.append({myCustomEngine[i].EngineName, myCustomEngine[i].Category, myCustomEngine[i].SpaceID});
-        site->writeSite(shownSiteFields(sFileLocation), urls, custom);
-    }
+    if (site)
+        site->writeSite(shownSiteFields(sFileLocation), shownSiteUrls(), custom);
     const bool saved = site && site->commit();
     if (!saved)
         modDSSock::writeErrorLog(QStringLiteral("Module: saveWebsiteFile: ") + QStringLiteral("The file ") + sFileLocation
@@ -242,6 +260,10 @@ bool clsMain::saveURLToFile(const QString &sFileName)
         text += url.contains(QLatin1Char(',')) ? QStringLiteral("\"") + url + QStringLiteral("\"") : url;
         text += QStringLiteral("\r\n");
     }
+    // A row added from a folder may name a file the list file can not hold: refused, not written as "?".
+    if (Platform::refuseUnheld(QStringLiteral("The URL list file"), QStringLiteral("URL list"), text,
+                               QStringLiteral("Save URL List")))
+        return false;
     if (sFileName.isEmpty() || !Platform::writeTextFileAtomically(sFileName, text)) {
         Platform::msgBox(QStringLiteral("Invalid file name or path, please try again"), Platform::Information,
                          QStringLiteral("Save URL List"));

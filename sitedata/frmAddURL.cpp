@@ -111,6 +111,13 @@ void frmAddURL::Command1_Click(int index)
                              Platform::Critical, QStringLiteral("AddURL"));
             return;
         }
+        // The rows' local files go into the web site file, relative to the program folder when
+        // they lie in it.
+        if (Platform::refuseUnheld(QStringLiteral("The web site file"), QStringLiteral("Local Folder"),
+                                   Platform::storedPath(folder), QStringLiteral("AddURL"))
+            || Platform::refuseUnheld(QStringLiteral("The web site file"), QStringLiteral("domain name"), txtDomain->text(),
+                                      QStringLiteral("AddURL")))
+            return;
         addFolderURLs();
         accept();
     } else if (index == CancelButton) {

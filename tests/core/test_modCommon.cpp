@@ -335,3 +335,17 @@ TEST_F(ModCommonTest, VersionTextPadsOnlyTheRevision)
     EXPECT_EQ(modCommon::versionNumberText(6, 1, 123), QStringLiteral("6.1.123"));
     EXPECT_EQ(modCommon::versionNumberText(10, 0, 0), QStringLiteral("10.0.00"));
 }
+
+// An entry the history file can not hold is left out, never stored as "?"; "Café" and an entry an
+// older version stored with "?" are kept as they are, in their order.
+TEST_F(ModCommonTest, SaveHistoryLeavesOutEntriesTheFileCanNotHold)
+{
+    QComboBox combo;
+    combo.addItems({QStringLiteral("Caf\u00E9"), QString::fromUtf8("\xD0\x9C\xD0\xB0\xD0\xB3\xD0\xB0\xD0\xB7\xD0\xB8\xD0\xBD"),
+                    QStringLiteral("shop"), QStringLiteral("???????"), QString::fromUtf8("http://\xE2\x9C\x93.example/")});
+    modCommon::saveHistory(&combo, QStringLiteral("Search"));
+    EXPECT_EQ(TestEnvironment::readFile(history()), "[Search]\r\n1=Caf\xE9\r\n2=shop\r\n3=???????\r\n");
+    QComboBox reloaded;
+    modCommon::loadHistory(&reloaded, QStringLiteral("Search"), 30);
+    EXPECT_EQ(items(reloaded), (QStringList{QStringLiteral("Caf\u00E9"), QStringLiteral("shop"), QStringLiteral("???????")}));
+}

@@ -1,6 +1,8 @@
 // The preferences dialog: what it shows, the checks on OK, what it stores and what Cancel leaves.
 #include "core/frmPreference.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -10,6 +12,7 @@
 #include <QTest>
 
 #include "core/clsPreference.h"
+#include "platform/Codec1252.h"
 #include "platform/SettingsStore.h"
 #include "support/TestEnvironment.h"
 #include "support/UserInput.h"
@@ -300,4 +303,65 @@ TEST_F(PreferenceDialog, AllowedServersAreListedBesideTheLoginAndRemoveTakesThem
     EXPECT_TRUE(myPreference().AuthenticationHosts().isEmpty());
     frmPreference reopened;
     EXPECT_TRUE(listed(reopened).isEmpty());
+}
+
+// Text the settings file can not hold is refused at OK with the box naming the field, typed or
+// pasted, and nothing is stored; text it holds ("Café") is stored and shown again exactly.
+TEST_F(PreferenceDialog, OkRefusesTextTheSettingsFileCanNotHoldAndStoresCafeExactly)
+{
+    const QString russian = QString::fromUtf8("\xD0\xBF\xD0\xBE\xD0\xBB\xD1\x8C\xD0\xB7\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x82\xD0\xB5\xD0\xBB\xD1\x8C");
+    store(QStringLiteral("Auth_Username"), QStringLiteral("ann"));
+    ASSERT_TRUE(myPreference().GetSettings());
+    const QByteArray before = TestSupport::TestEnvironment::readFile(Platform::settingsFile(kApp));
+    const struct {
+        QLineEdit *frmPreference::*box;
+        const char *field;
+        int tab;
+        bool paste;
+    } rows[] = {
+        {&frmPreference::txtProxy, "Proxy Server", 0, false},   {&frmPreference::txtSMTPServer, "SMTP Mail Server", 0, true},
+        {&frmPreference::txtUsername, "Username", 1, false},    {&frmPreference::txtPassword, "Password", 1, true},
+        {&frmPreference::txtYourName, "Your Name", 2, false},   {&frmPreference::txtEmail, "Email", 2, true},
+        {&frmPreference::txtCompany, "Company Name", 2, false}, {&frmPreference::txtSiteUrl, "Website URL", 2, false},
+        {&frmPreference::txtLogoURL, "Logo URL", 2, true},
+    };
+    for (const auto &row : rows) {
+        frmPreference dialog;
+        ASSERT_TRUE(TestSupport::showWindow(&dialog));
+        chooseProxy(dialog);   // the proxy box takes text only then
+        dialog.txtProxy->setText(QStringLiteral("proxy.example"));
+        TestSupport::clickTab(dialog.SSTab1, row.tab);
+        QLineEdit *box = dialog.*row.box;
+        TestSupport::clickOn(box);
+        box->selectAll();
+        if (row.paste) {
+            QApplication::clipboard()->setText(russian);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            TestSupport::typeText(box, russian);
+        }
+        TestSupport::clickTab(dialog.SSTab1, 3);
+        env.dialogs.clearLog();
+        env.dialogs.answerMessage(Platform::Ok);
+        TestSupport::clickOn(dialog.Command1[0]);
+        ASSERT_EQ(env.dialogs.shown().size(), 1) << row.field;
+        EXPECT_EQ(env.dialogs.shown()[0].prompt,
+                  *Platform::unheldProblem(QStringLiteral("The settings file"), QString::fromLatin1(row.field), russian));
+        EXPECT_EQ(dialog.SSTab1->currentIndex(), row.tab) << row.field;
+        EXPECT_NE(dialog.result(), QDialog::Accepted) << row.field;
+        EXPECT_EQ(TestSupport::TestEnvironment::readFile(Platform::settingsFile(kApp)), before) << row.field;
+    }
+    EXPECT_EQ(myPreference().HTTPUserName(), QStringLiteral("ann"));
+
+    frmPreference dialog;
+    ASSERT_TRUE(TestSupport::showWindow(&dialog));
+    TestSupport::clickTab(dialog.SSTab1, 1);
+    TestSupport::clickOn(dialog.txtUsername);
+    dialog.txtUsername->selectAll();
+    TestSupport::typeText(dialog.txtUsername, QStringLiteral("Caf\u00E9"));
+    TestSupport::clickOn(dialog.Command1[0]);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(TestSupport::TestEnvironment::readFile(Platform::settingsFile(kApp)).contains("Auth_Username=Caf\xE9\r\n"));
+    ASSERT_TRUE(myPreference().GetSettings());
+    EXPECT_EQ(frmPreference().txtUsername->text(), QStringLiteral("Caf\u00E9"));
 }

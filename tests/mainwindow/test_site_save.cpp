@@ -3,15 +3,20 @@
 
 #include <functional>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolBar>
 #include <QTabWidget>
 
 #include "MainWindowFixture.h"
 #include "support/FailingWrites.h"
+#include "platform/Codec1252.h"
 #include "platform/Dialogs.h"
 
 namespace {
@@ -160,7 +165,8 @@ TEST_F(SiteSave, SaveAsAddsTheExtensionOfTheChosenTypeAndKeepsTheEntryNumber)
         choose(w->mnuFileItems[8]);
         EXPECT_TRUE(QFile::exists(written)) << c.written;
         EXPECT_EQ(Platform::itemTag(w->m_currentNode), QStringLiteral("1|") + written);
-        EXPECT_EQ(listValue(QStringLiteral("Shops"), QStringLiteral("1")), QStringLiteral("Shop|") + written);
+        // Stored relative to the program folder, which it lies in.
+        EXPECT_EQ(listValue(QStringLiteral("Shops"), QStringLiteral("1")), QStringLiteral("Shop|") + QString::fromLatin1(c.written));
         EXPECT_EQ(siteValue(written, QStringLiteral("Title")), QStringLiteral("Example Shop"));
         EXPECT_TRUE(w->isEnabled());
     }
@@ -394,4 +400,226 @@ TEST_F(SiteSave, ANewSiteThatCannotBeStoredLeavesTheShownSiteAsItWas)
     EXPECT_FALSE(w->SSTab1->isHidden());
     click(QStringLiteral("Root\\Shops\\Outlet"));
     EXPECT_EQ(bytes(siteFile(QStringLiteral("Shop.vqs"))), before);
+}
+
+namespace {
+
+const QString kShop = QString::fromUtf8("\xD0\x9C\xD0\xB0\xD0\xB3\xD0\xB0\xD0\xB7\xD0\xB8\xD0\xBD");   // "Магазин"
+
+QString siteProblem(const QString &field, const QString &text)
+{
+    return *Platform::unheldProblem(QStringLiteral("The web site file"), field, text);
+}
+
+// The box a user types into: a combo box's own line edit.
+QWidget *typingTarget(QWidget *box)
+{
+    auto *combo = qobject_cast<QComboBox *>(box);
+    return combo ? static_cast<QWidget *>(combo->lineEdit()) : box;
+}
+
+} // namespace
+
+class UnheldSiteText : public SiteSave {
+protected:
+    // The text replaces the box's own, typed or pasted (Ctrl+V), its page shown first.
+    void enter(QTabWidget *pages, QWidget *box, const QString &text, bool paste)
+    {
+        TestSupport::showPageOf(pages, box);
+        QWidget *target = typingTarget(box);
+        TestSupport::clickOn(target);
+        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+        if (paste) {
+            QApplication::clipboard()->setText(text);
+            QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            TestSupport::typeText(target, text);
+        }
+    }
+    // Saves by one of the routes a user has (File > Save, a click on another node, the window's
+    // close, the arrow key to another node); the refusal box is answered.
+    void saveBy(int route)
+    {
+        if (route == 2)
+            env.dialogs.answerMessage(Platform::Yes);   // exit?
+        env.dialogs.answerMessage(Platform::Ok);
+        if (route == 0) {
+            choose(w->mnuFileItems[7]);
+        } else if (route == 1) {
+            click(QStringLiteral("Root\\Shops"));
+        } else if (route == 2) {
+            EXPECT_FALSE(w->close());
+        } else {
+            w->TreeView1->setFocus();
+            QTest::keyClick(w->TreeView1, Qt::Key_Down);
+        }
+    }
+};
+
+// Every field of the site details refuses what the web site file can not hold, by File > Save, by
+// a click or a key to another node and by closing the window: the box names the field, the files keep their
+// bytes, and the site stays on show with the text for the user to change.
+TEST_F(UnheldSiteText, EveryFieldIsRefusedByEverySaveRouteAndTheFilesKeepTheirBytes)
+{
+    openWithFullSite();
+    click(QStringLiteral("Root\\Shops\\Shop"));
+    const QByteArray site = bytes(siteFile(QStringLiteral("Shop.vqs")));
+    const QByteArray list = bytes(listFile());
+    const struct {
+        QWidget *box;
+        const char *field;
+    } rows[] = {
+        {w->txtSiteTitle, "Title"},   {w->txtSiteKeywords, "Keywords"}, {w->txtSiteDescription, "Description"},
+        {w->cboWebType, "Web Type"},  {w->cboLanguage, "Language"},     {w->txtName, "contact name"},
+        {w->txtEmail, "E-mail"},      {w->txtCompany, "Company"},       {w->txtAddress, "Address"},
+        {w->txtCity, "City"},         {w->txtPostcode, "Postcode"},     {w->txtState, "State"},
+        {w->cboCountry, "Country"},   {w->txtPhone, "Phone"},           {w->txtFax, "Fax"},
+        {w->txtPassword, "Password"},
+    };
+    int route = 0;
+    for (const auto &row : rows) {
+        const QString field = QString::fromLatin1(row.field);
+        const QString typed = u"a@" + kShop;   // an address to the e-mail check
+        enter(w->SSTab1, row.box, typed, route % 2 == 1);
+        env.dialogs.clearLog();
+        saveBy(route % 4);
+        ASSERT_FALSE(env.dialogs.shown().isEmpty()) << row.field;
+        EXPECT_EQ(env.dialogs.shown().back().prompt, siteProblem(field, typed)) << row.field;
+        EXPECT_EQ(bytes(siteFile(QStringLiteral("Shop.vqs"))), site) << row.field;
+        EXPECT_EQ(bytes(listFile()), list) << row.field;
+        EXPECT_EQ(currentKey(), QStringLiteral("Root\\Shops\\Shop")) << row.field;
+        EXPECT_TRUE(w->isVisible()) << row.field;
+        enter(w->SSTab1, row.box, QStringLiteral("k@example.com"), false);   // the user changes it
+        ++route;
+    }
+    // The custom category being browsed, typed into its box.
+    TestSupport::showPageOf(w->SSTab1, w->tabCategory);
+    TestSupport::showPageOf(w->tabCategory, w->txtCustomCategory);
+    TestSupport::chooseItem(w->cboCustomEngines, w->cboCustomEngines->findText(QStringLiteral("Summit Directory")));
+    enter(w->tabCategory, w->txtCustomCategory, kShop, false);
+    env.dialogs.clearLog();
+    saveBy(1);
+    ASSERT_EQ(env.dialogs.shown().size(), 1);
+    EXPECT_EQ(env.dialogs.shown()[0].prompt, siteProblem(QStringLiteral("Category of Summit Directory"), kShop));
+    EXPECT_EQ(bytes(siteFile(QStringLiteral("Shop.vqs"))), site);
+}
+
+// "Café" is stored and shown again exactly, and "?" already in a file stays as it was.
+TEST_F(UnheldSiteText, TextTheCodePageHoldsIsStoredAndReadBackExactly)
+{
+    openWithFullSite("shop, ??? old");
+    click(QStringLiteral("Root\\Shops\\Shop"));
+    enter(w->SSTab1, w->txtSiteTitle, QStringLiteral("Caf\u00E9"), false);
+    enter(w->SSTab1, w->txtCity, QStringLiteral("M\u00FCnchen \u20AC"), true);
+    click(QStringLiteral("Root\\Shops"));
+    const QByteArray site = bytes(siteFile(QStringLiteral("Shop.vqs")));
+    EXPECT_TRUE(site.contains("Title=Caf\xE9\r\n"));
+    EXPECT_TRUE(site.contains("City=M\xFCnchen \x80\r\n"));
+    EXPECT_TRUE(site.contains("Keyword=shop, ??? old\r\n"));
+    click(QStringLiteral("Root\\Shops\\Shop"));
+    EXPECT_EQ(w->txtSiteTitle->text(), QStringLiteral("Caf\u00E9"));
+    EXPECT_EQ(w->txtCity->text(), QStringLiteral("M\u00FCnchen \u20AC"));
+    EXPECT_TRUE(env.dialogs.shown().isEmpty());
+}
+
+// The project description is refused on leaving the project and by the toolbar's Save.
+TEST_F(UnheldSiteText, ProjectDescriptionIsRefusedOnLeavingAndByTheToolbar)
+{
+    openWithProjects();
+    click(QStringLiteral("Root\\Empty"));
+    const QByteArray list = bytes(listFile());
+    const QString problem = *Platform::unheldProblem(QStringLiteral("The project list"), QStringLiteral("project description"), kShop);
+    enter(w->SSTab2, w->txtProjectDescr, kShop, true);
+    env.dialogs.answerMessage(Platform::Ok);
+    click(QStringLiteral("Root\\Shops"));
+    EXPECT_EQ(currentKey(), QStringLiteral("Root\\Empty"));
+    env.dialogs.answerMessage(Platform::Ok);
+    clickToolbar(QStringLiteral("save"));
+    EXPECT_EQ(env.dialogs.prompts(), (QStringList{problem, problem}));
+    EXPECT_EQ(bytes(listFile()), list);
+    EXPECT_EQ(Platform::itemTag(node(QStringLiteral("Root\\Empty"))), QString());
+}
+
+// A local file whose path the web site file can not hold, such a URL, and a web site file saved
+// as or added from such a folder are refused where they are picked or typed; nothing is stored.
+TEST_F(UnheldSiteText, LocalFilesUrlsAndSiteFilesAreRefusedWhereTheyArePicked)
+{
+    openWithFullSite();
+    click(QStringLiteral("Root\\Shops\\Shop"));
+    const QString outside = env.root() + u'/' + kShop + QStringLiteral("/index.htm");
+    env.writeFile(outside, "<html></html>");
+    QTreeWidgetItem *row = w->lsvSiteURLs->topLevelItem(0);
+    const QString before = Platform::itemTag(row);
+    TestSupport::showPageOf(w->SSTab1, w->lsvSiteURLs);
+    TestSupport::clickRow(w->lsvSiteURLs, row);
+    env.dialogs.answerFile(outside);
+    env.dialogs.answerMessage(Platform::Ok);
+    TestSupport::clickOn(w->cmdFileLocation);
+    EXPECT_EQ(env.dialogs.shown().back().prompt, siteProblem(QStringLiteral("Local File Location"), outside));
+    EXPECT_EQ(Platform::itemTag(row), before);
+
+    env.dialogs.answerInput(QStringLiteral("http://") + kShop + QStringLiteral(".example/"));
+    env.dialogs.answerMessage(Platform::Ok);
+    QAction *add = nullptr;
+    for (QAction *button : w->ToolbarSiteURLButtons)
+        if (button->data().toString().compare(QStringLiteral("AddURL"), Qt::CaseInsensitive) == 0)
+            add = button;
+    ASSERT_TRUE(add);
+    TestSupport::clickOn(w->ToolbarSiteURL->widgetForAction(add));
+    EXPECT_EQ(env.dialogs.shown().back().prompt,
+              siteProblem(QStringLiteral("URL"), QStringLiteral("http://") + kShop + QStringLiteral(".example/")));
+    EXPECT_EQ(w->lsvSiteURLs->topLevelItemCount(), 2);
+
+    // A web site file saved as, or added, under such a folder.
+    const QByteArray list = bytes(listFile());
+    const QString siteElsewhere = env.root() + u'/' + kShop + QStringLiteral("/site.vqs");
+    const QString problem = *Platform::unheldProblem(QStringLiteral("The project list"), QStringLiteral("web site file"), siteElsewhere);
+    env.dialogs.clearLog();
+    env.dialogs.answerFile(siteElsewhere, 1);
+    env.dialogs.answerMessage(Platform::Ok);
+    choose(w->mnuFileItems[8]);
+    EXPECT_FALSE(QFile::exists(siteElsewhere));
+    env.writeFile(siteElsewhere, siteBytes("Elsewhere"));
+    env.dialogs.answerFile(siteElsewhere, 1);
+    env.dialogs.answerMessage(Platform::Ok);
+    choose(w->mnuFileItems[6]);
+    EXPECT_EQ(env.dialogs.prompts().filter(QStringLiteral("can not hold")), (QStringList{problem, problem}));
+    EXPECT_EQ(childTexts(QStringLiteral("Root\\Shops")), (QStringList{QStringLiteral("Shop"), QStringLiteral("Outlet")}));
+    EXPECT_EQ(bytes(listFile()), list);
+}
+
+// Under a program folder named outside the code page, the project list and the site file hold
+// their paths relative to it: after a restart (a new main window over the same folder) the site
+// and its local file are found again.
+TEST_F(UnheldSiteText, ProjectsAndSiteFilesAreFoundAgainUnderAProgramFolderNamedOutsideTheCodePage)
+{
+    env.renameProgramFolder(kShop + QStringLiteral(" program"));
+    openEmpty();
+    env.dialogs.answerInput(QStringLiteral("Shops"));
+    choose(w->mnuFileItems[0]);
+    env.dialogs.answerInput(QStringLiteral("Shop"));
+    choose(w->mnuFileItems[3]);
+    enter(w->SSTab1, w->txtSiteTitle, QStringLiteral("Caf\u00E9 shop"), false);
+    w->lsvSiteURLs->addRow(QStringLiteral("http://www.example.com/"), {QStringLiteral("http://www.example.com/")},
+                           QStringLiteral("HTMLFile"));
+    const QString page = programPath(QStringLiteral("pages/index.htm"));
+    env.writeFile(page, "<html></html>");
+    TestSupport::showPageOf(w->SSTab1, w->lsvSiteURLs);
+    TestSupport::clickRow(w->lsvSiteURLs, w->lsvSiteURLs->topLevelItem(0));
+    env.dialogs.answerFile(page);
+    TestSupport::clickOn(w->cmdFileLocation);
+    click(QStringLiteral("Root\\Shops"));
+    EXPECT_TRUE(env.dialogs.prompts().filter(QStringLiteral("can not hold")).isEmpty());
+    EXPECT_TRUE(bytes(listFile()).contains("\r\n1=Shop|Projects/Shop.vqs\r\n"));
+    EXPECT_TRUE(bytes(siteFile(QStringLiteral("Shop.vqs"))).contains("\r\nLocalFile1=pages/index.htm\r\n"));
+
+    delete frmMain::existing();
+    main = new clsMain;
+    w = main->mainWindow();
+    ASSERT_TRUE(main->Display());
+    click(QStringLiteral("Root\\Shops\\Shop"));
+    EXPECT_EQ(Platform::itemTag(w->m_currentNode), QStringLiteral("1|") + siteFile(QStringLiteral("Shop.vqs")));
+    EXPECT_EQ(w->txtSiteTitle->text(), QStringLiteral("Caf\u00E9 shop"));
+    ASSERT_EQ(w->lsvSiteURLs->topLevelItemCount(), 1);
+    EXPECT_EQ(Platform::itemTag(w->lsvSiteURLs->topLevelItem(0)), page);
 }

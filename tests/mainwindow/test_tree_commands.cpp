@@ -13,6 +13,7 @@
 
 #include "MainWindowFixture.h"
 #include "core/clsPreference.h"
+#include "platform/Codec1252.h"
 #include "platform/EventLoop.h"
 
 namespace {
@@ -43,7 +44,7 @@ protected:
             return false;
         QPointer<QLineEdit> editor = openEditor();
         editor->selectAll();
-        QTest::keyClicks(editor, name);
+        TestSupport::typeText(editor, name);
         QTest::keyClick(editor, Qt::Key_Return);
         const auto reopened = [&] { return openEditor() && openEditor() != editor.data(); };
         Platform::waitUntil([&] { return w->m_currentNode->text(0) == name || reopened(); }, 2000);
@@ -148,7 +149,7 @@ TEST_F(TreeCommands, NewWebSiteTakesTheFreeEntryAndAFileOfItsOwn)
     ASSERT_TRUE(fresh);
     const QString path = siteFile(QStringLiteral("Fresh.vqs"));
     EXPECT_EQ(Platform::itemTag(fresh), QStringLiteral("2|") + path);
-    EXPECT_EQ(listValue(QStringLiteral("Shops"), QStringLiteral("2")), QStringLiteral("Fresh|") + path);
+    EXPECT_EQ(listValue(QStringLiteral("Shops"), QStringLiteral("2")), QStringLiteral("Fresh|Projects/Fresh.vqs"));
     EXPECT_EQ(listValue(QStringLiteral("Shops"), QStringLiteral("Last")), QStringLiteral("3"));
     // The site's file exists at once, with the emptied details.
     EXPECT_TRUE(QFile::exists(path));
@@ -262,8 +263,8 @@ TEST_F(TreeCommands, RenamingASiteRewritesItsEntryAndKeepsItsFile)
     openWithProjects();
     click(QStringLiteral("Root\\Shops\\Outlet"));
     ASSERT_TRUE(rename(QStringLiteral("Aardvark")));
-    EXPECT_EQ(listValue(QStringLiteral("Shops"), QStringLiteral("3")),
-              QStringLiteral("Aardvark|") + siteFile(QStringLiteral("Outlet.vqs")));
+    // The list held the full path; the renamed entry holds it relative to the program folder.
+    EXPECT_EQ(listValue(QStringLiteral("Shops"), QStringLiteral("3")), QStringLiteral("Aardvark|Projects/Outlet.vqs"));
     // Only the renamed node's own children are sorted; its place stays.
     EXPECT_EQ(childTexts(QStringLiteral("Root\\Shops")), (QStringList{QStringLiteral("Shop"), QStringLiteral("Aardvark")}));
     // The same name in another project is no duplicate.
@@ -388,4 +389,50 @@ TEST_F(TreeCommands, DoubleClickSortsTheChildrenIgnoringCase)
     EXPECT_EQ(childTexts(QStringLiteral("Root\\Shops")),
               (QStringList{QStringLiteral("alpha"), QStringLiteral("Outlet"), QStringLiteral("Shop")}));
     EXPECT_EQ(currentKey(), QStringLiteral("Root\\Shops"));
+}
+
+// A project or site name the project list can not hold is refused, new or renamed, with the box
+// naming it; the list keeps its bytes and the tree its nodes. "Café" is stored as it is.
+TEST_F(TreeCommands, NamesTheProjectListCanNotHoldAreRefusedNewOrRenamed)
+{
+    openWithProjects();
+    const QString name = QString::fromUtf8("\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82");   // "Проект"
+    const QString holder = QStringLiteral("The project list");
+    const QByteArray list = bytes(listFile());
+    const struct {
+        const char *node;
+        int item;   // a File item for a new node, -1 for a rename
+        const char *field;
+    } rows[] = {
+        {"Root\\Shops", 0, "project name"},
+        {"Root\\Shops", 3, "web site name"},
+        {"Root\\Shops", -1, "project name"},
+        {"Root\\Shops\\Outlet", -1, "web site name"},
+    };
+    for (const auto &row : rows) {
+        click(QString::fromLatin1(row.node));
+        env.dialogs.clearLog();
+        if (row.item >= 0)
+            env.dialogs.answerInput(name);
+        env.dialogs.answerMessage(Platform::Ok);
+        if (row.item >= 0) {
+            choose(w->mnuFileItems[row.item]);
+        } else {
+            EXPECT_FALSE(rename(name));
+        }
+        EXPECT_EQ(env.dialogs.shown().back().prompt, *Platform::unheldProblem(holder, QString::fromLatin1(row.field), name))
+            << row.node << row.item;
+        EXPECT_EQ(bytes(listFile()), list) << row.node << row.item;
+        EXPECT_EQ(currentKey(), QString::fromLatin1(row.node));
+        EXPECT_EQ(w->m_currentNode->text(0), QString::fromLatin1(row.node).section(u'\\', -1));
+    }
+    EXPECT_EQ(childTexts(QStringLiteral("Root")), (QStringList{QStringLiteral("Shops"), QStringLiteral("Empty")}));
+
+    click(QStringLiteral("Root\\Shops"));
+    ASSERT_TRUE(rename(QStringLiteral("Caf\u00E9")));
+    EXPECT_TRUE(bytes(listFile()).startsWith("[Caf\xE9]\r\n"));
+    click(QStringLiteral("Root\\Caf\u00E9"));
+    env.dialogs.answerInput(QStringLiteral("Cr\u00E8me"));
+    choose(w->mnuFileItems[3]);
+    EXPECT_EQ(listValue(QStringLiteral("Caf\u00E9"), QStringLiteral("2")), QStringLiteral("Cr\u00E8me|Projects/Cr\u00E8me.vqs"));
 }

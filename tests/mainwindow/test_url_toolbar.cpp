@@ -19,6 +19,7 @@
 #include "mainwindow/SitePages.h"
 #include "mainwindow/UrlToolbar.h"
 #include "pagetools/frmOptimizer.h"
+#include "platform/Codec1252.h"
 #include "platform/CommonControls.h"
 #include "platform/EventLoop.h"
 #include "platform/KeyedListView.h"
@@ -383,4 +384,24 @@ TEST_F(UrlList, AddFromLocalFolderAddsTheFolderPages)
     press("AddFromLocalFolder");
     EXPECT_EQ(urlTexts(), QStringList({u"http://shop.example/index.htm"_s}));
     EXPECT_EQ(Platform::itemTag(w->lsvSiteURLs->topLevelItem(0)), folder + u"/index.htm"_s);
+}
+
+TEST_F(UrlList, SavingAUrlTheListFileCanNotHoldIsRefusedAndWritesNothing)
+{
+    const QString url = QString::fromUtf8("http://a.example/\xD0\x9C\xD0\xB0\xD0\xB3.html");   // a file added from a folder
+    addRow(u"http://a.example/Caf\u00E9"_s);
+    addRow(url);
+    const QString file = env.root() + u"/list.txt"_s;
+    env.dialogs.answerFile(file, 1);
+    env.dialogs.answerMessage(Platform::Ok);
+    press("SaveURL");
+    EXPECT_EQ(env.dialogs.shown().at(1).prompt,
+              *Platform::unheldProblem(u"The URL list file"_s, u"URL list"_s, QString::fromUtf8("\xD0\x9C\xD0\xB0\xD0\xB3")));
+    EXPECT_FALSE(QFile::exists(file));
+    w->lsvSiteURLs->rowByKey(url)->setSelected(true);
+    env.dialogs.answerMessage(Platform::Yes);
+    QTest::keyClick(w->lsvSiteURLs, Qt::Key_Delete);
+    env.dialogs.answerFile(file, 1);
+    press("SaveURL");
+    EXPECT_EQ(TestEnvironment::readFile(file), "http://a.example/Caf\xE9\r\n");
 }

@@ -6,6 +6,7 @@
 
 #include "support/TestEnvironment.h"
 
+#include <array>
 #include <QDir>
 #include <QFile>
 
@@ -134,4 +135,23 @@ TEST_F(IniDocumentTest, ACommitWithAModeWritesTheFileWithIt)
     const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
     EXPECT_FALSE(QFile::permissions(file) & others);
     EXPECT_TRUE(QFile::permissions(file) & QFile::WriteOwner);
+}
+
+// A value, key or section the code page can not hold is never written as "?": the commit fails
+// and leaves the file as it was. A file that holds "?" already, and "Café", are written as they are.
+TEST_F(IniDocumentTest, ACommitOfTextTheCodePageLacksWritesNothing)
+{
+    const QString file = path(QStringLiteral("list.ini"));
+    const QByteArray before = "[Old ?]\r\nk=???\r\n";
+    TestEnvironment::writeFile(file, before);
+    const QString shop = QString::fromUtf8("\xD0\x9C\xD0\xB0\xD0\xB3");
+    const std::array<std::array<QString, 3>, 3> writes = {{{QStringLiteral("Old ?"), QStringLiteral("k"), shop},
+                                                          {QStringLiteral("Old ?"), shop, QStringLiteral("v")},
+                                                          {shop, QStringLiteral("k"), QStringLiteral("v")}}};
+    for (const auto &[section, key, value] : writes) {
+        EXPECT_FALSE(iniWrite(file, section, key, value)) << QString(section + key + value).toStdString();
+        EXPECT_EQ(TestEnvironment::readFile(file), before);
+    }
+    EXPECT_TRUE(iniWrite(file, QStringLiteral("Old ?"), QStringLiteral("j"), QStringLiteral("Caf\u00E9")));
+    EXPECT_EQ(TestEnvironment::readFile(file), QByteArray("[Old ?]\r\nk=???\r\nj=Caf\xE9\r\n"));
 }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "platform/Codec1252.h"
 #include "platform/CommonControls.h"
 #include "platform/KeyedListView.h"
 #include "sitedata/frmAddURL.h"
@@ -204,4 +205,29 @@ TEST_F(AddFromFolder, BrowseTakesTheChosenFolderAndCancelKeepsTheOld)
     env.dialogs.answerFolder(QString());
     TestSupport::clickOn(dialog->cmdBrowse);
     EXPECT_EQ(dialog->txtFolder->text(), site);
+}
+
+// A folder or domain the web site file can not hold is refused with the box naming it; nothing is
+// added. A folder under the program folder is fine whatever the program folder is called.
+TEST_F(AddFromFolder, FolderOrDomainTheSiteFileCanNotHoldIsRefused)
+{
+    const QString shop = QString::fromUtf8("\xD0\x9C\xD0\xB0\xD0\xB3");
+    const QString folder = env.root() + u'/' + shop;
+    TestEnvironment::writeFile(folder + u"/page.html"_s, "<html></html>");
+    const struct {
+        QString domain, folder, field, text;
+    } rows[] = {{u"example.com"_s, folder, u"Local Folder"_s, folder},
+                {shop + u".example"_s, site, u"domain name"_s, shop + u".example"_s}};
+    for (const auto &row : rows) {
+        env.dialogs.clearLog();
+        env.dialogs.answerMessage(Platform::Ok);
+        get(row.domain, true, false, false, false, row.folder);
+        ASSERT_EQ(env.dialogs.shown().size(), 1);
+        EXPECT_EQ(env.dialogs.shown()[0].prompt, *Platform::unheldProblem(u"The web site file"_s, row.field, row.text));
+        EXPECT_EQ(urls.topLevelItemCount(), 0);
+    }
+    env.renameProgramFolder(shop + u" program"_s);
+    TestEnvironment::writeFile(env.programFolder() + u"pages/page.html"_s, "<html></html>");
+    get(u"example.com"_s, true, false, false, false, env.programFolder() + u"pages"_s);
+    EXPECT_EQ(tagOf(u"http://example.com/page.html"_s), env.programFolder() + u"pages/page.html"_s);
 }

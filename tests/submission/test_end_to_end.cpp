@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "platform/Folders.h"
 #include "SubmitFixture.h"
 #include "core/modCommon.h"
 #include "platform/EventLoop.h"
@@ -155,7 +156,7 @@ protected:
             EXPECT_TRUE(page.contains(u"<td  width= 420><font face=arial size=2>Lee &amp; Co</font>"_s));
             EXPECT_EQ(page.count(u"<tr tr bgcolor"_s), 40);
             EXPECT_TRUE(page.contains(u"%1. "_s.arg(failures)));
-            EXPECT_EQ(modCommon::readINIValue(siteFile, u"Report"_s, u"ReportFile%1"_s.arg(url + 1)), reports.at(url));
+            EXPECT_EQ(Platform::pathFromStored(modCommon::readINIValue(siteFile, u"Report"_s, u"ReportFile%1"_s.arg(url + 1))), reports.at(url));
             EXPECT_TRUE(TestSupport::matchesExpectedFile(
                 SubmitTest::withFixedDate(TestSupport::TestEnvironment::readFile(reports.at(url))),
                 expectedPath(direct, u"report%1.html"_s.arg(url + 1))));

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "platform/Folders.h"
 #include "SubmitFixture.h"
 #include "core/modCommon.h"
 #include "platform/CommandLine.h"
@@ -88,7 +89,7 @@ TEST_F(SubmitReport, PageListsSuccessesAndFailuresWithEscapedValues)
 
     EXPECT_EQ(ini(u"Web Site Info"_s, u"LastReport"_s), u"1"_s);
     EXPECT_EQ(ini(u"Report"_s, u"URL1"_s), u"http://shop.example/page.html"_s);
-    EXPECT_EQ(ini(u"Report"_s, u"ReportFile1"_s), path);
+    EXPECT_EQ(ini(u"Report"_s, u"ReportFile1"_s), Platform::storedPath(path));
     EXPECT_FALSE(ini(u"Report"_s, u"Date1"_s).isEmpty());
 
     EXPECT_EQ(Platform::readTextFile(clsSubmit::failFile()).value_or(QString()), u"Beta <b>\r\nGamma\r\n"_s);
@@ -120,7 +121,7 @@ TEST_F(SubmitReport, ReportsOfTheSameMinuteGetDistinctFilesAndEntries)
     EXPECT_TRUE(QFileInfo::exists(first));
     EXPECT_TRUE(second.endsWith(u")-2.html"_s) || QFileInfo(first).fileName() != QFileInfo(second).fileName());
     EXPECT_EQ(ini(u"Web Site Info"_s, u"LastReport"_s), u"2"_s);
-    EXPECT_EQ(ini(u"Report"_s, u"ReportFile2"_s), second);
+    EXPECT_EQ(ini(u"Report"_s, u"ReportFile2"_s), Platform::storedPath(second));
 }
 
 TEST_F(SubmitReport, TheReportEntryIsOneWriteOfTheSiteFileWholeOrNotAtAll)
@@ -138,7 +139,7 @@ TEST_F(SubmitReport, TheReportEntryIsOneWriteOfTheSiteFileWholeOrNotAtAll)
     const QString path = report(run);
     EXPECT_EQ(onlyOne.attempts(), 1);
     EXPECT_EQ(ini(u"Web Site Info"_s, u"LastReport"_s), u"1"_s);
-    EXPECT_EQ(ini(u"Report"_s, u"ReportFile1"_s), path);
+    EXPECT_EQ(ini(u"Report"_s, u"ReportFile1"_s), Platform::storedPath(path));
 }
 
 TEST_F(SubmitReport, LongUrlsStillGiveAReport)

@@ -56,6 +56,7 @@ void TestEnvironment::resetProcessState()
 
 void TestEnvironment::usePaths()
 {
+    modDSSock::closeLogFiles();
     qputenv("VELQUIST_HOME", programFolder().toUtf8());
     qputenv("VELQUIST_WINDIR", engineDataFolder().toUtf8());
     ProjectListPath = programFolder() + QStringLiteral("project.vqj");

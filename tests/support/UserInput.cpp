@@ -218,8 +218,13 @@ void pressKey(QWidget *window, Qt::Key key)
 void typeText(QWidget *control, const QString &text)
 {
     control->setFocus();
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, control, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
+        const QString ch = text.mid(i, pair ? 2 : 1);
+        i += pair ? 1 : 0;
+        QTest::sendKeyEvent(QTest::Press, control, Qt::Key_unknown, ch, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, control, Qt::Key_unknown, ch, Qt::NoModifier);
+    }
 }
 
 void pasteText(QWidget *control, const QString &text)

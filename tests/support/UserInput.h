@@ -86,8 +86,8 @@ void whenMessageBoxShows(const std::function<void(QMessageBox &box)> &act);
 // does not take.
 void pressKey(QWidget *window, Qt::Key key);
 // Types the text into the control, focused first (a combo box passes the keys on to its line
-// edit), one key per character, each key bringing its character as a keyboard layout gives it
-// (QTest's own typing takes Latin-1 only).
+// edit), one key press and release per character (a pair of halves beyond U+FFFF is one), each
+// bringing its character as a keyboard layout gives it (QTest's own typing takes Latin-1 only).
 void typeText(QWidget *control, const QString &text);
 // Replaces the control's text with `text` through the clipboard and the Paste key.
 void pasteText(QWidget *control, const QString &text);
