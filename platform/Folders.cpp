@@ -37,21 +37,40 @@ QString nativeSeparators(const QString &path)
     return out;
 }
 
-QString storedPath(const QString &path)
+QString storedPath(const QString &path, const QString &folder)
 {
+    if (path.isEmpty())
+        return path;
     const QString full = QDir::cleanPath(nativeSeparators(path));
-    const QString folder = programFolder();
     if (full.size() > folder.size() && full.startsWith(folder))
         return full.mid(folder.size());
     return path;
 }
 
+QString storedPath(const QString &path)
+{
+    return path.isEmpty() ? path : storedPath(path, programFolder());
+}
+
+namespace {
+
+bool isFullPath(const QString &path)
+{
+    return QDir::isAbsolutePath(path) || (path.size() > 1 && path[1] == u':');
+}
+
+} // namespace
+
+QString pathFromStored(const QString &stored, const QString &folder)
+{
+    const QString path = nativeSeparators(stored);
+    return path.isEmpty() || isFullPath(path) ? path : folder + path;
+}
+
 QString pathFromStored(const QString &stored)
 {
     const QString path = nativeSeparators(stored);
-    if (path.isEmpty() || QDir::isAbsolutePath(path) || (path.size() > 1 && path[1] == u':'))
-        return path;
-    return programFolder() + path;
+    return path.isEmpty() || isFullPath(path) ? path : programFolder() + path;
 }
 
 QString programFolder()

@@ -35,10 +35,13 @@ QString nativeSeparators(const QString &path);
 // in it, so that it reads back to the same file whatever the program folder is called (a folder
 // name the 8-bit files can not hold, a moved installation); any other path as it stands.
 QString storedPath(const QString &path);
+// The same against a program folder taken once (Platform::programFolder()), for many paths.
+QString storedPath(const QString &path, const QString &programFolder);
 
 // The file a stored path names: a relative one lies in the program folder; a full one, as older
 // files hold, stands as it is ("\" separators read as "/"). Empty stays empty.
 QString pathFromStored(const QString &stored);
+QString pathFromStored(const QString &stored, const QString &programFolder);
 
 // True when `name` can be used as one file name inside a folder: not empty, no separator, not
 // "." or "..", no control character.

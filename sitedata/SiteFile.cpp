@@ -90,8 +90,9 @@ QList<SiteUrl> SiteFile::urls() const
     const QMap<int, QString> localFiles = m_document.numberedValues(SiteKeys::Urls, SiteKeys::LocalFilePrefix);
     list.reserve(list.size() + urls.size());
     seen.reserve(list.size() + urls.size());
+    const QString folder = Platform::programFolder();
     for (auto it = urls.cbegin(); it != urls.cend() && it.key() <= last; ++it)
-        add(it.value(), Platform::pathFromStored(localFiles.value(it.key())));
+        add(it.value(), Platform::pathFromStored(localFiles.value(it.key()), folder));
     return list;
 }
 
@@ -129,10 +130,11 @@ void SiteFile::writeUrls(const QList<SiteUrl> &list)
     // A list that reads back from the file as it is needs no key changed.
     if (list == urls())
         return;
+    const QString folder = Platform::programFolder();
     for (qsizetype i = 0; i < list.size(); ++i) {
         const QString n = QString::number(i + 1);
         put(SiteKeys::Urls, SiteKeys::UrlPrefix + n, list[i].url);
-        put(SiteKeys::Urls, SiteKeys::LocalFilePrefix + n, Platform::storedPath(list[i].localFile));
+        put(SiteKeys::Urls, SiteKeys::LocalFilePrefix + n, Platform::storedPath(list[i].localFile, folder));
     }
     put(SiteKeys::SiteInfo, SiteKeys::LastURL, QString::number(list.size()));
 }
@@ -156,21 +158,35 @@ void SiteFile::writeSite(const SiteFields &fields, const QList<SiteUrl> &urls, c
 std::optional<QString> SiteFile::unheldProblem(const SiteFields &fields, const QList<SiteUrl> &urls,
                                                const QList<CustomChoice> &custom)
 {
-    QList<std::pair<QString, QString>> named;   // field name, text as the file gets it
-    for (const auto &[key, member, shownName] : kLeadingFields)
-        named.append({QString::fromLatin1(shownName), fields.*member});
+    // A site holds up to 100,000 URLs: a field's name is made only for the text that fails.
+    const auto unheld = [](const QString &text, const auto &fieldName) -> std::optional<QString> {
+        if (Platform::charsWithoutAnsiByte(text).isEmpty())
+            return std::nullopt;
+        return Platform::unheldProblem(kHolder, fieldName(), text);
+    };
+    const auto checkFields = [&](const auto &table) -> std::optional<QString> {
+        for (const auto &[key, member, shownName] : table) {
+            if (auto problem = unheld(fields.*member, [&] { return QString::fromLatin1(shownName); }))
+                return problem;
+        }
+        return std::nullopt;
+    };
+    if (auto problem = checkFields(kLeadingFields))
+        return problem;
+    const QString folder = Platform::programFolder();
     for (const SiteUrl &url : urls) {
-        named.append({QStringLiteral("URL"), url.url});
-        named.append({QStringLiteral("Local File Location of ") + url.url, Platform::storedPath(url.localFile)});
+        if (auto problem = unheld(url.url, [] { return QStringLiteral("URL"); }))
+            return problem;
+        if (auto problem = unheld(Platform::storedPath(url.localFile, folder),
+                                  [&]() -> QString { return QStringLiteral("Local File Location of ") + url.url; }))
+            return problem;
     }
-    for (const auto &[key, member, shownName] : kTrailingFields)
-        named.append({QString::fromLatin1(shownName), fields.*member});
+    if (auto problem = checkFields(kTrailingFields))
+        return problem;
     for (const CustomChoice &choice : custom) {
-        named.append({QStringLiteral("Category of ") + choice.engine, choice.category});
-        named.append({QStringLiteral("space id of ") + choice.engine, choice.spaceId});
-    }
-    for (const auto &[field, text] : named) {
-        if (std::optional<QString> problem = Platform::unheldProblem(kHolder, field, text))
+        if (auto problem = unheld(choice.category, [&]() -> QString { return QStringLiteral("Category of ") + choice.engine; }))
+            return problem;
+        if (auto problem = unheld(choice.spaceId, [&]() -> QString { return QStringLiteral("space id of ") + choice.engine; }))
             return problem;
     }
     return std::nullopt;
