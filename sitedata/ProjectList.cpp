@@ -48,6 +48,11 @@ std::optional<int> entryNumber(QStringView key)
 
 } // namespace
 
+ProjectList::ProjectList(Platform::IniDocument document)
+    : m_document(std::move(document)), m_programFolder(Platform::programFolder())
+{
+}
+
 std::optional<ProjectList> ProjectList::load(const QString &file)
 {
     std::optional<Platform::IniDocument> document = Platform::IniDocument::load(file);
@@ -106,7 +111,7 @@ Project ProjectList::readProject(const QString &name) const
         const QStringView siteName = bar < 0 ? value : value.left(bar);
         if (!siteName.isEmpty())
             project.sites.append({number, siteName.toString(),
-                                  bar < 0 ? QString() : Platform::pathFromStored(value.mid(bar + 1).toString())});
+                                  bar < 0 ? QString() : Platform::pathFromStored(value.mid(bar + 1).toString(), m_programFolder)});
     }
     return project;
 }

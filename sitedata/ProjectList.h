@@ -58,9 +58,11 @@ public:
     bool commit() const;
 
 private:
-    explicit ProjectList(Platform::IniDocument document) : m_document(std::move(document)) {}
+    explicit ProjectList(Platform::IniDocument document);
     Project readProject(const QString &name) const;
     void replaceText(const QString &text);
 
     Platform::IniDocument m_document;
+    // Site file paths are stored relative to it; taken once for the many sites of a list.
+    QString m_programFolder;
 };
