@@ -37,11 +37,28 @@ QString nativeSeparators(const QString &path)
     return out;
 }
 
+namespace {
+
+// Whether cleaning the path ("\\" separators, "." and ".." steps, doubled separators) could
+// change it: paths the program builds and the file dialogs give need none.
+bool mayNeedCleaning(const QString &path)
+{
+    return path.contains(u'\\') || path.contains(u"//") || path.contains(u"/./") || path.contains(u"/../")
+           || path.endsWith(u"/.") || path.endsWith(u"/..");
+}
+
+// "/..." here, or "C:..." as files from Windows installations hold them.
+bool isFullPath(const QString &path)
+{
+    return path.startsWith(u'/') || (path.size() > 1 && path[1] == u':');
+}
+
+} // namespace
+
+// Both run for every local file of a site of 100,000 URLs: a plain path is taken as it stands.
 QString storedPath(const QString &path, const QString &folder)
 {
-    if (path.isEmpty())
-        return path;
-    const QString full = QDir::cleanPath(nativeSeparators(path));
+    const QString full = mayNeedCleaning(path) ? QDir::cleanPath(nativeSeparators(path)) : path;
     if (full.size() > folder.size() && full.startsWith(folder))
         return full.mid(folder.size());
     return path;
@@ -52,18 +69,9 @@ QString storedPath(const QString &path)
     return path.isEmpty() ? path : storedPath(path, programFolder());
 }
 
-namespace {
-
-bool isFullPath(const QString &path)
-{
-    return QDir::isAbsolutePath(path) || (path.size() > 1 && path[1] == u':');
-}
-
-} // namespace
-
 QString pathFromStored(const QString &stored, const QString &folder)
 {
-    const QString path = nativeSeparators(stored);
+    const QString path = stored.contains(u'\\') ? nativeSeparators(stored) : stored;
     return path.isEmpty() || isFullPath(path) ? path : folder + path;
 }
 

@@ -98,4 +98,12 @@ TEST_F(FoldersTest, PathsInTheProgramFolderAreStoredRelativeAndReadBackUnderAnyF
     EXPECT_EQ(pathFromStored(QStringLiteral("C:\\Sites\\a.vqs")), QStringLiteral("C:/Sites/a.vqs"));
     EXPECT_EQ(pathFromStored(QString()), QString());
     EXPECT_EQ(pathFromStored(QStringLiteral("Reports\\Ranking\\p.html")), home + QStringLiteral("/Reports/Ranking/p.html"));
+    // Steps, doubled separators and "\\" that lead into the folder are cleaned away, with the
+    // folder taken once as with the folder given.
+    for (const QString &roundabout : QStringList{home + QStringLiteral("/x/../Projects//Shop/./site.vqs"),
+                                                  home + QStringLiteral("\\Projects\\Shop\\site.vqs")}) {
+        EXPECT_EQ(storedPath(roundabout), QStringLiteral("Projects/Shop/site.vqs")) << roundabout.toStdString();
+        EXPECT_EQ(storedPath(roundabout, programFolder()), QStringLiteral("Projects/Shop/site.vqs"));
+    }
+    EXPECT_EQ(pathFromStored(QStringLiteral("Projects\\a.vqs"), QStringLiteral("/p/")), QStringLiteral("/p/Projects/a.vqs"));
 }
