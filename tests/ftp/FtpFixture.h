@@ -67,6 +67,13 @@ protected:
         modFTP::setIntervals(limits);
         timeOutExpected = true;
     }
+    // Back to the usual reply limit, for the steps after a time-out.
+    static void useUsualReplyLimit()
+    {
+        modFTP::Intervals limits = modFTP::intervals();
+        limits.replyMs = kReplyMs;
+        modFTP::setIntervals(limits);
+    }
     void expectNoUnlookedForTimeOut()
     {
         if (w && !timeOutExpected) {

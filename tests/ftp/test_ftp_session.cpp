@@ -277,7 +277,7 @@ TEST_F(FtpTest, AFolderChangeWithoutAnEndingReplyIsNamedAndAHalfReadReplyClosesT
             TestSupport::clickOn(w->btnConnect);
     }
     // A new connection works at once.
-    modFTP::setIntervals([] { modFTP::Intervals limits = modFTP::intervals(); limits.replyMs = kReplyMs; return limits; }());
+    useUsualReplyLimit();
     loginAndList();
     timeOutExpected = false;
     enterPath(u"/x"_s);
