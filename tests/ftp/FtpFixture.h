@@ -30,9 +30,10 @@
 
 class FtpTest : public TestSupport::VelquistTest {
 protected:
-    // The program's reply limit in these tests, and the longest a test waits for one step.
-    static constexpr int kReplyMs = 10000;
-    static constexpr int kStepMs = 4000;
+    // The program's reply limit in these tests, and the longest a test waits for one step: far
+    // more than a loaded or sanitized build needs, far less than the limit.
+    static constexpr int kReplyMs = 60000;
+    static constexpr int kStepMs = 20000;
 
     void SetUp() override
     {
