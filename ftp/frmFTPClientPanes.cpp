@@ -226,7 +226,7 @@ qsizetype frmFTPClient::owedFolderChanges() const
 void frmFTPClient::followLateFolderChange(const QString &folder)
 {
     modFTP::State &s = modFTP::state();
-    if (!s.pendingCommand.isEmpty() && (s.currentVerb == u"TYPE"_s || s.currentVerb == u"PASV"_s)) {
+    if (s.busy && !s.pendingCommand.isEmpty() && (s.currentVerb == u"TYPE"_s || s.currentVerb == u"PASV"_s)) {
         DisplayMessage(s.pendingCommand.section(u' ', 0, 0) + u" not sent: the server moved to "_s + folder);
         modFTP::withdrawHeldCommand();
     }
