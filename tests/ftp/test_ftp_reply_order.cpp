@@ -12,38 +12,49 @@ constexpr int kShortReplyMs = 300;
 
 } // namespace
 
-// A folder change to /x answered after its time-out, and Send File pressed meanwhile: the server
-// answers the CWD (250) before the TYPE I. The window follows the server into /x, and the file,
-// meant for the folder shown at the click, is not sent; sent again, it lands in /x, counted once.
+// A folder change to /x answered after its time-out, and Send File (or Refresh) pressed meanwhile:
+// the server answers the CWD (250) before the TYPE I (or the PASV). The window follows the server
+// into /x; the file, meant for the folder shown at the click, is not sent, nor is the listing of
+// "/" shown under /x. Sent again, the file lands in /x, counted once.
 TEST_F(FtpTest, AFolderChangeAnsweredLateDuringSendFileStoresNothingInTheOtherFolder)
 {
     server.folders.insert(u"/x"_s);
     server.listings.insert(u"/"_s, "drwxr-xr-x 2 o g 4096 Dec 8 18:57 x\r\n");
-    useShortReplyLimit();
-    loginAndList();
-    useShortReplyLimit(kShortReplyMs);
-    selectLocal({{u"a.txt"_s, "a"}});
-    server.lateVerbs.insert(u"CWD"_s, kLateMs);
-    env.dialogs.clearLog();
-    env.dialogs.answerMessage(Platform::Ok);   // the failed folder change
-    env.dialogs.answerMessage(Platform::Ok);   // the late one
-    enterPath(u"/x"_s);
-    ASSERT_EQ(w->txtRemotePath->text(), u"/"_s);
-    server.lateVerbs.clear();
-    useUsualReplyLimit();   // the TYPE I waits while the late 250 comes
-    TestSupport::clickOn(w->btnSendFile);
-    ASSERT_TRUE(within(kStepMs, [&] { return env.dialogs.shown().size() == 2 && idle(); }));
-    EXPECT_TRUE(waitListed(u"/x"_s));
-    EXPECT_EQ(w->txtRemotePath->text(), u"/x"_s);
-    EXPECT_EQ(countSent(u"STOR"_s), 0);
-    EXPECT_TRUE(server.stored.isEmpty());
-    EXPECT_TRUE(storedFiles.isEmpty());
-    EXPECT_TRUE(log().contains(u"STOR not sent: the server moved to /x"_s)) << log().join(u'\n').toStdString();
-    EXPECT_EQ(env.dialogs.prompts().last(), u"Folder change to /x: the server's reply came late; the server is in /x"_s);
+    for (const bool sendFile : {true, false}) {
+        SCOPED_TRACE(sendFile ? "Send File" : "Refresh");
+        server.stored.clear();
+        storedFiles.clear();
+        useShortReplyLimit();
+        loginAndList();
+        useShortReplyLimit(kShortReplyMs);
+        selectLocal({{u"a.txt"_s, "a"}});
+        server.lateVerbs.insert(u"CWD"_s, kLateMs);
+        env.dialogs.clearLog();
+        env.dialogs.answerMessage(Platform::Ok);   // the failed folder change
+        env.dialogs.answerMessage(Platform::Ok);   // the late one
+        enterPath(u"/x"_s);
+        ASSERT_EQ(w->txtRemotePath->text(), u"/"_s);
+        server.lateVerbs.clear();
+        useUsualReplyLimit();   // the next command waits while the late 250 comes
+        const int lists = countSent(u"LIST"_s);
+        const int stors = countSent(u"STOR"_s);
+        TestSupport::clickOn(sendFile ? w->btnSendFile : w->btnList);
+        ASSERT_TRUE(within(kStepMs, [&] { return env.dialogs.shown().size() == 2 && idle(); }));
+        EXPECT_TRUE(waitListed(u"/x"_s));
+        EXPECT_EQ(w->txtRemotePath->text(), u"/x"_s);
+        EXPECT_EQ(server.commands.filter(u"LIST"_s).mid(lists), QStringList{u"LIST /x"_s});
+        EXPECT_EQ(countSent(u"STOR"_s), stors);
+        EXPECT_TRUE(server.stored.isEmpty());
+        EXPECT_TRUE(storedFiles.isEmpty());
+        const QString withdrawn = sendFile ? u"STOR not sent: the server moved to /x"_s : u"LIST not sent: the server moved to /x"_s;
+        EXPECT_TRUE(log().contains(withdrawn)) << log().join(u'\n').toStdString();
+        EXPECT_EQ(env.dialogs.prompts().last(), u"Folder change to /x: the server's reply came late; the server is in /x"_s);
 
-    ASSERT_TRUE(upload());
-    EXPECT_EQ(server.stored.keys(), QStringList{u"/x/a.txt"_s});
-    EXPECT_EQ(storedFiles, QStringList{local + u"a.txt"_s});
+        ASSERT_TRUE(upload());
+        EXPECT_EQ(server.stored.keys(), QStringList{u"/x/a.txt"_s});
+        EXPECT_EQ(storedFiles, QStringList{local + u"a.txt"_s});
+        TestSupport::clickOn(w->btnConnect);
+    }
 }
 
 // A listing, a SIZE and a TYPE answered after their time-outs, while the next command waits: the
