@@ -7,8 +7,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kLateMs = 1000;   // a late reply comes so long after its command
-constexpr int kShortReplyMs = 300;
+// The reply limit of the command that times out, and how long after it its late reply comes:
+// each far from the other, so that neither a loaded machine nor a slow build blurs them.
+constexpr int kShortReplyMs = 1000;
+constexpr int kLateMs = 2500;
 
 } // namespace
 

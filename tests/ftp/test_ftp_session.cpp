@@ -302,6 +302,7 @@ TEST_F(FtpTest, AFolderChangeAnsweredLateIsFollowedAndSaidInABox)
         env.dialogs.uninstall();   // the real boxes, so that the reply can come while one is up
         QStringList boxes;
         TestSupport::whenMessageBoxShows([&](QMessageBox &failed) {
+            useUsualReplyLimit();   // for the listing the late reply brings
             boxes << failed.text();
             if (duringTheBox)
                 Platform::waitUntil([&] { return server.cwd == u"/x"_s && log().last().contains(u"late"_s); }, kStepMs);
