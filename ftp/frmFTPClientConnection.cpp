@@ -208,11 +208,15 @@ void frmFTPClient::lateReply(const std::optional<modFTP::OwedReply> &owner, int 
     if (!owner)
         return;   // no command is owed this reply
     const QString &verb = owner->verb;
-    if (verb == u"CWD "_s && !m_foldersGivenUp.isEmpty()) {
-        const QString folder = m_foldersGivenUp.takeFirst();
-        if (code >= 200 && code <= 299)
+    if (verb == u"CWD "_s) {
+        // Folder changes passed over as never to be answered were the oldest ones.
+        while (m_foldersGivenUp.size() > owedFolderChanges() + 1)
+            m_foldersGivenUp.removeFirst();
+        const QString folder = m_foldersGivenUp.isEmpty() ? QString() : m_foldersGivenUp.takeFirst();
+        if (code >= 200 && code <= 299 && !folder.isEmpty()) {
             followLateFolderChange(folder);
-        return;
+            return;
+        }
     }
     if (code >= 200)
         DisplayMessage(u"Late reply to "_s + (verb.isEmpty() ? u"the greeting"_s : verb.trimmed()) + u", ignored"_s);
