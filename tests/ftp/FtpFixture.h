@@ -122,6 +122,25 @@ protected:
         const qint64 started = Platform::tickCount();
         return Platform::waitUntil(done, timeoutMs) && Platform::tickCount() - started <= timeoutMs;
     }
+    // Runs `action` from the event loop once `ready` holds (inside whatever wait of the window is
+    // under way then), not after a fixed time that a loaded machine may outrun.
+    void whenReady(const std::function<bool()> &ready, const std::function<void()> &action)
+    {
+        auto *poll = new QTimer(w.data());
+        QObject::connect(poll, &QTimer::timeout, w.data(), [poll, ready, action] {
+            if (!ready())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            action();
+        });
+        poll->start(10);
+    }
+    // The in-process server has paused an upload after its first bytes (pauseReadingAfterBytes).
+    bool uploadPaused() const
+    {
+        return server.pauseReadingAfterBytes < 0 && server.uploadBytesTaken() > 0;
+    }
     // Waits until `verb` has been sent and no command sequence is under way.
     bool waitIdleAfter(const QString &verb, int timeoutMs = kStepMs)
     {

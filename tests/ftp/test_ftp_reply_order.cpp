@@ -148,6 +148,7 @@ TEST_F(FtpTest, AStoppedUploadIsRecordedWhenTheWindowGoesBeforeTheServerAnswers)
             ASSERT_TRUE(TestSupport::showWindow(w));
         }
         const qsizetype logged = TestSupport::TestEnvironment::readFile(errorLog).size();
+        server.commands.clear();
         server.pauseReadingAfterBytes = 64 * 1024;
         server.pauseReadingForMs = 1000;
         server.lateVerbs.insert(u"SIZE"_s, 4000);   // the size answer comes after the window has gone
@@ -168,7 +169,7 @@ TEST_F(FtpTest, AStoppedUploadIsRecordedWhenTheWindowGoesBeforeTheServerAnswers)
                 closeWindow();
             }
         });
-        QTimer::singleShot(300, w.data(), [&] {   // inside the upload
+        whenReady([&] { return uploadPaused(); }, [&] {   // inside the upload
             if (c.stop == ByDisconnect)
                 TestSupport::clickOn(w->btnConnect);
             else

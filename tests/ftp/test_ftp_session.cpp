@@ -483,7 +483,7 @@ TEST_F(FtpTest, BusyGuardDisconnectAndCloseDuringAWait)
     int commandsAfterActions = 0;
     bool timer2Rearmed = false;
     qint64 disconnectedAt = 0;
-    QTimer::singleShot(300, w.data(), [&] {
+    whenReady([&] { return server.storCount() == 1; }, [&] {
         storsAtCheck = server.storCount();
         commandsAtCheck = server.commands.size();
         TestSupport::clickOn(w->btnList);

@@ -61,6 +61,8 @@ public:
     // Waits (bounded) until `count` commands have come in.
     bool waitForCommands(int count, int timeoutMs = 5000);
     int storCount() const;
+    // The bytes of the upload under way taken so far.
+    qint64 uploadBytesTaken() const { return m_storeBytes.size(); }
 
 private:
     void onControlConnection();
