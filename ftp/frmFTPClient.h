@@ -169,7 +169,8 @@ private:
     // Connections and upload (frmFTPClientConnection.cpp).
     void connectSockets();
     void disconnectNow();
-    void replyAction(int code, const QString &line);
+    void replyAction(const QString &verb, int code, const QString &line);
+    void lateReply(const std::optional<modFTP::OwedReply> &owner, int code, const QString &line);
     void transferComplete();
     void passiveReply(const QString &line);
     void endBatch();
@@ -185,7 +186,8 @@ private:
     Listing listEntries(const QString &command);
     void showListing(const QString &folder, const QList<modFTP::RemoteEntry> &entries);
     void showServerFolder();
-    void followLateFolderChange();
+    void followLateFolderChange(const QString &folder);
+    qsizetype owedFolderChanges() const;
     void showLateFolderNotice();
     bool changeFolderTo(const QString &folder);
     QString typedFolder() const;
@@ -221,9 +223,9 @@ private:
     // The server is in the folder the path box shows: false from the login until its folder
     // change has ended, and during each folder change. Send File waits for it.
     bool m_inShownFolder = false;
-    // A folder change given up for want of a reply: should its 250 come after all, the server is
-    // there. Empty when none is outstanding.
-    QString m_folderGivenUp;
+    // The folders of the changes given up for want of a reply whose replies are still owed,
+    // oldest first: should a 250 come after all, the server is there.
+    QStringList m_foldersGivenUp;
     // What the box says once a late 250 has moved the server; empty when nothing is due.
     QString m_lateFolderNotice;
     // The folder whose listing is being read; empty when none. Send File waits for it.

@@ -111,6 +111,8 @@ QString frmFTPClient::failureReason(int reply) const
     const modFTP::State &s = modFTP::state();
     if (!s.ftpConnected)
         return u"the connection was closed"_s;
+    if (reply == modFTP::kWithdrawn)
+        return u"the server moved to "_s + m_serverFolder;
     return reply >= 400 && reply <= 599 ? s.lastReplyLine : u"no reply in time"_s;
 }
 
@@ -122,7 +124,7 @@ void frmFTPClient::showNotConnected()
     txtRemotePath->clear();
     m_listedFolder.clear();
     m_inShownFolder = false;
-    m_folderGivenUp.clear();
+    m_foldersGivenUp.clear();
     m_lateFolderNotice.clear();
 }
 
@@ -171,18 +173,25 @@ void frmFTPClient::dsSocket1_Receive(const QString &receiveData)
         DisplayMessage(line);
         return;
     }
+    // A reply whose command was given up, or that no command is owed, moves nothing on; only a
+    // late folder change is followed, and a 421 ends the connection whenever it comes.
+    const std::optional<modFTP::OwedReply> owner = modFTP::replyOwner(reply.code);
+    if (reply.code != 421 && (!owner || owner->givenUp)) {
+        lateReply(owner, reply.code, line);
+        return;
+    }
     s.lastReplyLine = line;
     if (reply.code == 227) {
         DisplayMessage(line);
         passiveReply(line);
         return;
     }
-    if ((reply.code == 125 || reply.code == 150) && isUploadVerb(s.pendingCommand)) {
+    if ((reply.code == 125 || reply.code == 150) && owner && isUploadVerb(owner->verb)) {
         DisplayMessage(line);
         sendOpenedFile();
         return;
     }
-    replyAction(reply.code, line);
+    replyAction(owner ? owner->verb : QString(), reply.code, line);
     if (reply.code >= 300 && reply.code <= 599) {
         Platform::setBusyPointer(false);
         enableSendFile();
@@ -192,10 +201,32 @@ void frmFTPClient::dsSocket1_Receive(const QString &receiveData)
         DisplayMessage(line);
 }
 
-void frmFTPClient::replyAction(int code, const QString &line)
+void frmFTPClient::lateReply(const std::optional<modFTP::OwedReply> &owner, int code, const QString &line)
+{
+    if (code != 503)
+        DisplayMessage(line);
+    if (!owner)
+        return;   // no command is owed this reply
+    const QString &verb = owner->verb;
+    if (verb == u"CWD "_s) {
+        // Folder changes passed over as never to be answered were the oldest ones.
+        while (m_foldersGivenUp.size() > owedFolderChanges() + 1)
+            m_foldersGivenUp.removeFirst();
+        const QString folder = m_foldersGivenUp.isEmpty() ? QString() : m_foldersGivenUp.takeFirst();
+        if (code >= 200 && code <= 299 && !folder.isEmpty()) {
+            followLateFolderChange(folder);
+            return;
+        }
+    }
+    if (code >= 200)
+        DisplayMessage(u"Late reply to "_s + (verb.isEmpty() ? u"the greeting"_s : verb.trimmed()) + u", ignored"_s);
+}
+
+// The reply to `verb`, the oldest command owed one.
+void frmFTPClient::replyAction(const QString &verb, int code, const QString &line)
 {
     modFTP::State &s = modFTP::state();
-    if (code >= 200 && code <= 299 && s.currentVerb == u"TYPE"_s) {
+    if (code >= 200 && code <= 299 && verb == u"TYPE"_s) {
         // A 2xx to TYPE confirms the type asked for, whatever its wording.
         s.transferImage = s.currentTypeImage;
         if (!s.pendingCommand.isEmpty())
@@ -224,12 +255,9 @@ void frmFTPClient::replyAction(int code, const QString &line)
         s.ftpConnected = true;
         break;
     case 250:
-        if (modFTP::isDataVerb(s.currentVerb)) {
+        if (modFTP::isDataVerb(verb)) {
+            s.transfersEndWith250 = true;
             transferComplete();   // some servers end LIST and STOR so
-            break;
-        }
-        if (!m_folderGivenUp.isEmpty()) {
-            followLateFolderChange();   // not the reply to any command waited for now
             break;
         }
         modFTP::CloseDataConnection();
@@ -245,7 +273,7 @@ void frmFTPClient::replyAction(int code, const QString &line)
         txtRemotePath->setText(s.remotePath);
         break;
     case 331:
-        modDSSock::SendData(dsSocket1, u"PASS "_s + s.ftpPassword + u"\r\n"_s);
+        modFTP::sendCommandLine(u"PASS "_s + s.ftpPassword);
         break;
     case 421:
         modFTP::closeControl();
@@ -299,7 +327,7 @@ void frmFTPClient::dsSocket1_SendReady()
     modDSSock::sendReadyFlag = true;
     if (!s.loggedIn && !s.userSent) {
         s.userSent = true;
-        modDSSock::SendData(dsSocket1, u"USER "_s + s.ftpUserName + u"\r\n"_s);
+        modFTP::sendCommandLine(u"USER "_s + s.ftpUserName);
     }
 }
 
@@ -456,6 +484,14 @@ QString heldText(const std::optional<qint64> &held, bool notOffered, qint64 size
     return notOffered ? u"the server gives no size"_s : u"the server did not confirm its size"_s;
 }
 
+// What the error log keeps of an upload stopped at the user's word.
+QString stopRecord(const QString &name, const std::optional<qint64> &held, bool notOffered, qint64 size)
+{
+    const QString what = held || notOffered ? heldText(held, notOffered, size)
+                                            : u"the server holds an unknown part of "_s + QString::number(size) + u" bytes"_s;
+    return u"Upload stopped: "_s + name + u": "_s + what;
+}
+
 // SIZE and the listing of one name are refused for good (5xx): the server offers no size.
 bool refusedForGood(int reply)
 {
@@ -490,20 +526,21 @@ void frmFTPClient::SendFile(int index)
         CommandScope scope(this);
         modFTP::SendFTPCommand(u"STOR "_s + remoteName, true);
         reply = modFTP::waitForReply();
-        if (m_closing)
-            return;
         // A file whose bytes did not all leave is not stored, whatever the server says; nor is
         // one of which the server holds fewer bytes than were sent. A stopped file is named
         // with what the server holds of it.
-        if ((reply == modFTP::kTransferComplete && m_upload.allSent) || m_stopRequested) {
+        if (!m_closing && ((reply == modFTP::kTransferComplete && m_upload.allSent) || m_stopRequested))
             held = storedSize(remoteName);
-            if (m_closing)
-                return;
+        if (m_closing) {
+            // The window went before the server said it all: a stop is recorded all the same.
+            if (m_stopRequested)
+                logStop(stopRecord(name, held.bytes, held.notOffered, size));
+            return;
         }
     }
     const Upload upload = std::exchange(m_upload, {});
     if (m_stopRequested) {
-        logStop(u"Upload stopped: "_s + name + u": "_s + heldText(held.bytes, held.notOffered, size));
+        logStop(stopRecord(name, held.bytes, held.notOffered, size));
         modFTP::CloseDataConnection();
         endBatch();
         if (m_afterStop == AfterStop::Disconnect)

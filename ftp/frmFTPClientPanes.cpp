@@ -59,8 +59,8 @@ void frmFTPClient::ListFile(const QString &szParams)
     DisplayMessage(u"Reading the listing of "_s + path);
     // A relative folder is the one the last CWD went into.
     const Listing listing = listEntries(path.startsWith(u'/') ? u"LIST "_s + path : u"LIST"_s);
-    if (m_closing)
-        return;
+    if (m_closing || listing.reply == modFTP::kWithdrawn)
+        return;   // the pane lists the folder the server went into next
     if (listing.whole) {
         showListing(szParams, listing.entries);
         m_listedFolder = szParams;
@@ -159,7 +159,6 @@ bool frmFTPClient::ChangeRemotePath(const QString &sPath)
 {
     if (modFTP::state().busy)
         return false;
-    m_folderGivenUp.clear();
     m_lateFolderNotice.clear();
     CommandScope scope(this);
     Platform::setBusyPointer(true);
@@ -181,14 +180,15 @@ bool frmFTPClient::ChangeRemotePath(const QString &sPath)
         m_serverFolder = s.remotePath;
     } else {
         const bool refused = reply >= 400 && reply <= 599 && s.ftpConnected;
-        if (reply == modFTP::kTimedOut && s.ftpConnected)
-            m_folderGivenUp = m_sNewRemotePath;   // its reply may yet come
+        const bool givenUp = reply == modFTP::kTimedOut && s.ftpConnected;
+        if (givenUp && owedFolderChanges() > m_foldersGivenUp.size())
+            m_foldersGivenUp << m_sNewRemotePath;   // its reply may yet come
         reportFailure(u"Folder change to "_s + sPath + u" failed"_s, failureReason(reply));
         if (m_closing)
             return false;
         if (refused) {
             showServerFolder();
-        } else if (s.ftpConnected && !m_folderGivenUp.isEmpty()) {
+        } else if (givenUp) {
             // The server gave no sign of moving: it is where the last folder change left it.
             s.remotePath = m_serverFolder;
             txtRemotePath->setText(s.remotePath);
@@ -215,16 +215,26 @@ void frmFTPClient::showServerFolder()
         listSoon();
 }
 
+// Folder changes sent and given up for want of a reply, whose replies are still owed.
+qsizetype frmFTPClient::owedFolderChanges() const
+{
+    const QList<modFTP::OwedReply> &owed = modFTP::state().owed;
+    return std::count_if(owed.cbegin(), owed.cend(), [](const modFTP::OwedReply &o) { return o.verb == u"CWD "_s; });
+}
+
 // A folder change given up for want of a reply has been answered after all: the server is in that
 // folder, so the path box, the pane and the next relative change follow it, and a box says so
-// (after the failure box, or the other command, under way when it came).
-void frmFTPClient::followLateFolderChange()
+// (after the failure box, or the other command, under way when it came). A command held back
+// behind its TYPE or PASV was meant for the folder shown before: it never goes.
+void frmFTPClient::followLateFolderChange(const QString &folder)
 {
     modFTP::State &s = modFTP::state();
-    const QString folder = std::exchange(m_folderGivenUp, {});
+    if (s.busy && !s.pendingCommand.isEmpty() && (s.currentVerb == u"TYPE"_s || s.currentVerb == u"PASV"_s)) {
+        DisplayMessage(s.pendingCommand.section(u' ', 0, 0) + u" not sent: the server moved to "_s + folder);
+        modFTP::withdrawHeldCommand();
+    }
     s.remotePath = folder;
     m_serverFolder = folder;
-    m_sNewRemotePath = folder;
     txtRemotePath->setText(folder);
     m_lateFolderNotice = u"Folder change to "_s + folder + u": the server's reply came late; the server is in "_s + folder;
     DisplayMessage(m_lateFolderNotice);

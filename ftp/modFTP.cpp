@@ -1,5 +1,6 @@
 #include "ftp/modFTP.h"
 
+#include <QHash>
 #include <QLocale>
 #include <algorithm>
 #include <QStringList>
@@ -31,8 +32,16 @@ void log(const QString &text)
 
 void sendLine(const QString &line)
 {
-    if (g_link.control)
-        modDSSock::SendData(*g_link.control, line + u"\r\n"_s);
+    if (!g_link.control)
+        return;
+    state().owed.append({line.left(4).toUpper()});
+    modDSSock::SendData(*g_link.control, line + u"\r\n"_s);
+}
+
+void giveUpOwed(State &s)
+{
+    for (OwedReply &owed : s.owed)
+        owed.givenUp = true;
 }
 
 // A fresh connection starts in type A with nothing held back.
@@ -50,6 +59,8 @@ void resetConnection(State &s)
     s.listingLines = 0;
     s.listingBytes = 0;
     s.bytesReceived = 0;
+    s.owed = {OwedReply{}};   // the greeting
+    s.transfersEndWith250 = false;
 }
 
 int wholeSeconds(int ms)
@@ -218,6 +229,34 @@ void sendHeldCommand()
     sendLine(s.pendingCommand);
 }
 
+void sendCommandLine(const QString &line)
+{
+    sendLine(line);
+}
+
+std::optional<OwedReply> replyOwner(int code)
+{
+    State &s = state();
+    // A transfer given up may have been cut without its final reply: a 250 ends it only on a
+    // server seen to end transfers so, else it is the folder change after it.
+    const auto lateFits = [&s, code](const OwedReply &owed) {
+        return canAnswer(owed.verb, code) && !(isDataVerb(owed.verb) && code == 250 && !s.transfersEndWith250);
+    };
+    while (!s.owed.isEmpty() && s.owed.first().givenUp && !lateFits(s.owed.first()))
+        s.owed.removeFirst();
+    if (s.owed.isEmpty() || !canAnswer(s.owed.first().verb, code))
+        return std::nullopt;
+    return code >= 100 && code <= 199 ? s.owed.first() : s.owed.takeFirst();
+}
+
+void withdrawHeldCommand()
+{
+    State &s = state();
+    giveUpOwed(s);
+    s.pendingCommand.clear();
+    s.lastReplyCode = kWithdrawn;
+}
+
 void CloseDataConnection()
 {
     modDSSock::writeDebugLog(u"CloseDataConnection"_s);
@@ -260,6 +299,8 @@ int waitForReply()
         }
     } else if (s.lastReplyCode == 0)
         s.lastReplyCode = 421;   // the control connection is gone
+    if (s.lastReplyCode == kTimedOut)
+        giveUpOwed(s);   // also an upload the server stopped taking
     return std::exchange(s.lastReplyCode, 0);
 }
 
@@ -287,6 +328,7 @@ void closeControl()
     s.ftpConnected = false;
     s.loggedIn = false;
     s.openReplyCode = 0;
+    s.owed.clear();
     CloseDataConnection();
     if (g_link.closed)
         g_link.closed();
@@ -298,6 +340,20 @@ bool isDataVerb(const QString &verb)
 {
     static const QStringList verbs{u"RETR"_s, u"APPE"_s, u"LIST"_s, u"NLST"_s, u"STOR"_s, u"STOU"_s, u"DELE"_s};
     return verbs.contains(verb);
+}
+
+bool canAnswer(const QString &verb, int code)
+{
+    if (code >= 400)
+        return true;
+    if (isDataVerb(verb))
+        return (code >= 100 && code <= 199) || code == 226 || code == 250;
+    static const QHash<QString, QList<int>> positive{
+        {QString(), {120, 220}}, {u"USER"_s, {230, 331, 332}}, {u"PASS"_s, {202, 230, 332}},
+        {u"TYPE"_s, {200}}, {u"PASV"_s, {227}}, {u"CWD "_s, {250}}, {u"PWD"_s, {257}},
+        {u"SIZE"_s, {213}}, {u"QUIT"_s, {221}}};
+    const auto known = positive.constFind(verb);
+    return known == positive.cend() || known->contains(code);
 }
 
 int replyCode(const QString &line)

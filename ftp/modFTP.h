@@ -36,7 +36,17 @@ inline constexpr int kTotalReplyLimits = 10;
 inline constexpr int kTransferComplete = 226;
 // The code a wait for a reply ends with when no reply came in time ("Time out !").
 inline constexpr int kTimedOut = 999;
+// The code a wait ends with when the command it waited for was never sent: a folder change
+// answered late moved the server first.
+inline constexpr int kWithdrawn = 998;
 inline constexpr int kBlockSize = 32000;   // bytes per send of an upload
+
+// A command sent and not yet answered. The server answers in order: a final reply (2xx-5xx)
+// answers the oldest command owed one, a preliminary reply (1xx) belongs to it as well.
+struct OwedReply {
+    QString verb;           // first four letters, upper case; empty for a new connection's greeting
+    bool givenUp = false;   // its wait ended without it: should it come, it is late
+};
 
 struct State {
     QString currentVerb;       // first four letters, upper case, of the last command; TYPE/PASV while it
@@ -59,6 +69,8 @@ struct State {
     qint64 lastProgressMs = 0; // a reply line, a block handed over, listing data
     qint64 dataMovedMs = 0;    // the command sent, a block handed over, listing data
     bool busy = false;         // one command sequence at a time
+    QList<OwedReply> owed;     // oldest first
+    bool transfersEndWith250 = false;   // this server ended a transfer with 250, not 226
     // The server closed the data connection: kept apart from the final reply, which may come
     // before or after it.
     bool dataClosedByServer = false;
@@ -93,10 +105,21 @@ bool FTPConnect(const QString &host, const QString &user, const QString &passwor
 void SendFTPCommand(QString command, bool image);
 // The data command held back behind PASV goes out once its data connection stands.
 void sendHeldCommand();
+// A command line the reply handler answers with (USER, PASS): owed a reply like any other.
+void sendCommandLine(const QString &line);
+// The command a final or preliminary reply answers, taken off the owed ones when the reply is
+// final; none when nothing is owed or the reply cannot answer the command awaited. A given-up
+// command that the reply cannot answer (a 200 where a LIST was owed its 226) will never be
+// answered: it is passed over.
+std::optional<OwedReply> replyOwner(int code);
+// A folder change answered late moved the server before the command held back behind TYPE or
+// PASV went out: it never goes, the replies still owed are late, and the wait ends (kWithdrawn).
+void withdrawHeldCommand();
 void CloseDataConnection();
 // The reply code ending the command under way; kTimedOut after the reply limit without
 // progress or the total limit; 421 when the control connection is gone. A time-out in the middle
-// of a multi-line reply leaves the conversation out of step: the connection is closed.
+// of a multi-line reply leaves the conversation out of step: the connection is closed. After a
+// time-out the replies still owed are late when they come.
 int waitForReply();
 // After a transfer's final reply: waits until the data connection is closed, by the server or by
 // this side, or until no data has come for the grace period. False when the control connection
@@ -109,6 +132,10 @@ void closeControl();
 
 // RETR, APPE, LIST, NLST, STOR, STOU and DELE: commands that get a passive data connection.
 bool isDataVerb(const QString &verb);
+
+// Whether `code` can answer a command of `verb` ("" for the greeting): any error can; a positive
+// reply only where the command has it (TYPE 200, PASV 227, CWD 250, a transfer 1xx, 226 or 250).
+bool canAnswer(const QString &verb, int code);
 
 // The leading digits of the text before the first blank; 0 when there are none.
 int replyCode(const QString &line);

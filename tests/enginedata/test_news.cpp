@@ -16,6 +16,7 @@
 #include "platform/SettingsStore.h"
 #include "support/FailingWrites.h"
 #include "support/LoopbackServer.h"
+#include "support/RefusedPort.h"
 #include "support/TestEnvironment.h"
 #include "support/UserInput.h"
 #include "transport/frmHTTP.h"
@@ -29,6 +30,9 @@ const QByteArray kNews = "[News]\r\nTitle=New engine data available\r\nDate=2026
                          "Message=The engine data was refreshed today.\r\nSecond line, Message= kept.";
 const QString kNewsMessage = u"The engine data was refreshed today.\r\nSecond line, Message= kept.\r\n"_s;
 const QByteArray kOlder = "[News]\r\nTitle=Older news\r\nDate=2026-11-01\r\nMessage=Old message\r\n";
+// The longest a test waits for a state: the wait ends once it is reached, and a loaded or
+// sanitized build may take far longer than an idle one.
+constexpr int kSettleMs = 30000;
 const QString kDefaultMessage = u"Best professional web promotion site submission software for all business."_s;
 
 } // namespace
@@ -52,7 +56,7 @@ protected:
     {
         frmNews *news = frmNews::instance();
         EXPECT_TRUE(TestSupport::showWindow(news));
-        Platform::waitUntil([news, this] { return settled(news); }, 5000);
+        EXPECT_TRUE(Platform::waitUntil([news, this] { return settled(news); }, kSettleMs));
         return news;
     }
     bool settled(frmNews *news) const
@@ -110,7 +114,7 @@ TEST_F(NewsTest, RepliesAreStoredAndShownByTheirDate)
         ASSERT_TRUE(Platform::waitUntil([&] {
             return server.requests().size() > before && !frmHTTP::loadedInstance()
                    && news->lblTitle->text() != u"Checking New Message ..."_s;
-        }, 5000));
+        }, kSettleMs));
         EXPECT_EQ(env.dialogs.prompts(), c.box ? QStringList{QString::fromLatin1(c.box)} : QStringList());
         EXPECT_EQ(news->lblTitle->text(), c.title);
         EXPECT_EQ(message(news), c.message);
@@ -119,7 +123,7 @@ TEST_F(NewsTest, RepliesAreStoredAndShownByTheirDate)
         EXPECT_EQ(news->cmdNewMessage->isEnabled(), !c.storesReply);
         EXPECT_TRUE(news->Check1->isChecked());
         TestSupport::clickOn(news->cmdClose);
-        Platform::waitUntil([] { return !frmNews::loadedInstance(); }, 1000);
+        ASSERT_TRUE(Platform::waitUntil([] { return !frmNews::loadedInstance(); }, kSettleMs));
         TestSupport::TestEnvironment::dropQueuedCalls();
         env.dialogs.clearLog();
     }
@@ -151,7 +155,7 @@ TEST_F(NewsTest, WithoutTheCheckAtOpenTheStoredMessageIsShown)
             env.dialogs.answerMessage(Platform::Ok);
         frmNews *news = frmNews::instance();
         EXPECT_TRUE(TestSupport::showWindow(news));
-        Platform::waitUntil([&] { return !news->lblTitle->text().isEmpty() || !env.dialogs.shown().isEmpty(); }, 2000);
+        ASSERT_TRUE(Platform::waitUntil([&] { return !news->lblTitle->text().isEmpty() || !env.dialogs.shown().isEmpty(); }, kSettleMs));
         EXPECT_EQ(news->lblTitle->text(), c.title);
         EXPECT_EQ(message(news), c.message);
         EXPECT_FALSE(news->Check1->isChecked());
@@ -181,11 +185,8 @@ TEST_F(NewsTest, AFailedCheckShowsItsBoxThenTheStoredMessageAndCanBeTriedAgain)
         {"status 500", 500, "ConnectError - StatusCode: 500", true},
         {"unwritable folder", 200, "showNewMessage_Error: ", true},
     };
-    QByteArray refusedHost;
-    {
-        LoopbackServer gone;   // a port nobody listens on any more
-        refusedHost = gone.hostPort().toUtf8();
-    }
+    const TestSupport::RefusedPort refused;
+    const QByteArray refusedHost = refused.hostPort().toUtf8();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(newsFile());
@@ -201,7 +202,7 @@ TEST_F(NewsTest, AFailedCheckShowsItsBoxThenTheStoredMessageAndCanBeTriedAgain)
         env.dialogs.answerMessage(Platform::Ok);
         frmNews *news = frmNews::instance();
         EXPECT_TRUE(TestSupport::showWindow(news));
-        ASSERT_TRUE(Platform::waitUntil([&] { return !env.dialogs.shown().isEmpty() && news->cmdNewMessage->isEnabled(); }, 5000));
+        ASSERT_TRUE(Platform::waitUntil([&] { return !env.dialogs.shown().isEmpty() && news->cmdNewMessage->isEnabled(); }, kSettleMs));
         Platform::waitUntil([] { return !frmHTTP::loadedInstance(); }, 2000);
         EXPECT_EQ(env.dialogs.prompts().size(), 1);
         EXPECT_TRUE(env.dialogs.shown()[0].prompt.startsWith(QString::fromLatin1(c.box)));
@@ -224,11 +225,10 @@ TEST_F(NewsTest, AReplyAfterTheWindowClosedIsDropped)
     });
     frmNews *news = frmNews::instance();
     EXPECT_TRUE(TestSupport::showWindow(news));
-    ASSERT_TRUE(server.waitForRequests(1, 5000));
+    ASSERT_TRUE(server.waitForRequests(1, kSettleMs));
     TestSupport::clickOn(news->cmdClose);
     EXPECT_FALSE(frmNews::loadedInstance());
-    Platform::waitUntil([] { return !frmHTTP::loadedInstance(); }, 3000);
-    EXPECT_FALSE(frmHTTP::loadedInstance());
+    EXPECT_TRUE(Platform::waitUntil([] { return !frmHTTP::loadedInstance(); }, kSettleMs));
     EXPECT_FALSE(QFile::exists(newsFile()));
     EXPECT_TRUE(env.dialogs.shown().isEmpty());
 }
@@ -240,7 +240,7 @@ TEST_F(NewsTest, AVeryLongLineIsShownBrokenAndStoredWhole)
     setCheckAtOpen("0");
     frmNews *news = frmNews::instance();
     EXPECT_TRUE(TestSupport::showWindow(news));
-    ASSERT_TRUE(Platform::waitUntil([news] { return news->lblTitle->text() == u"Long"_s; }, 5000));
+    ASSERT_TRUE(Platform::waitUntil([news] { return news->lblTitle->text() == u"Long"_s; }, kSettleMs));
     const QStringList lines = message(news).split(u"\r\n"_s);
     ASSERT_EQ(lines.size(), 100000 / NewsText::kMaxShownLineChars + 3);
     for (const QString &line : lines)

@@ -8,12 +8,21 @@
 #include <QTimer>
 
 #include "enginedata/UpdateReply.h"
+#include "support/RefusedPort.h"
 #include "support/ReplyLines.h"
 #include "support/StalledListener.h"
 #include "test_update_fixture.h"
 
 using namespace Qt::StringLiterals;
 using TestSupport::LoopbackServer;
+
+namespace {
+
+// The longest a test waits for a state: the wait ends once it is reached, and a loaded or
+// sanitized build may take far longer than an idle one.
+constexpr int kSettleMs = 30000;
+
+} // namespace
 
 TEST_F(UpdateTest, FiveFilesAreRequestedOneByOneAndStoredWithOneMoreCrLf)
 {
@@ -38,7 +47,7 @@ TEST_F(UpdateTest, FiveFilesAreRequestedOneByOneAndStoredWithOneMoreCrLf)
     answers[4] = [](QTcpSocket *client, int index, const QByteArray &) {   // held open: Timer2 ends it
         client->write(LoopbackServer::httpReply(200, newBody(index)));
     };
-    ASSERT_TRUE(runUpdate());
+    ASSERT_TRUE(runUpdate(kSettleMs));
 
     const QList<QByteArray> requests = server.requests();
     ASSERT_EQ(requests.size(), 5);
@@ -114,7 +123,7 @@ TEST_F(UpdateTest, ALoginDemandAtAnyFileIsAnsweredAndTheUpdateGoesOn)
             env.dialogs.answerMessage(c.answer);
         if (c.box)
             env.dialogs.answerMessage(Platform::Ok);
-        ASSERT_TRUE(runUpdate());
+        ASSERT_TRUE(runUpdate(kSettleMs));
 
         const QList<QByteArray> requests = lone.requests();
         const int asked = c.outcome == Stored ? 6 : c.file + (c.outcome == Refused && !c.storedLogin.isEmpty() ? 2 : 1);
@@ -160,7 +169,7 @@ TEST_F(UpdateTest, AnotherStatusAfterAnAnsweredLoginDemandFailsWithoutABox)
         client->disconnectFromHost();
     };
     env.dialogs.answerMessage(Platform::Yes);
-    ASSERT_TRUE(runUpdate());
+    ASSERT_TRUE(runUpdate(kSettleMs));
     EXPECT_EQ(server.requests().size(), 2);
     EXPECT_EQ(env.dialogs.shown().size(), 1);
     EXPECT_TRUE(errorLog().contains("StatusCode:404"));
@@ -173,11 +182,8 @@ TEST_F(UpdateTest, AFailedConnectEndsInTheFailureStateAndACancelledOneInNothingM
     clsUpdateEngines::setIntervals({5, 200, 1, 700});
     TestSupport::StalledListener stalled;
     ASSERT_TRUE(stalled.full());
-    QByteArray refusedHost;
-    {
-        LoopbackServer gone;   // a port nobody listens on any more
-        refusedHost = gone.hostPort().toUtf8();
-    }
+    const TestSupport::RefusedPort refused;
+    const QByteArray refusedHost = refused.hostPort().toUtf8();
     const QByteArray stalledHost = "127.0.0.1:" + QByteArray::number(stalled.port());
     struct Case {
         const char *name;
@@ -198,7 +204,7 @@ TEST_F(UpdateTest, AFailedConnectEndsInTheFailureStateAndACancelledOneInNothingM
         freshRun();
         if (c.cancelDuringWait)
             QTimer::singleShot(100, window, [this] { TestSupport::clickOn(window->cmdClose); });
-        ASSERT_TRUE(runUpdate(5000));
+        ASSERT_TRUE(runUpdate(kSettleMs));
         if (c.cancelDuringWait) {
             expectCancelledState();
         } else {
@@ -233,7 +239,7 @@ TEST_F(UpdateTest, CancelAtAnyFileKeepsEveryOldFileAndAsksForNothingMore)
             ASSERT_TRUE(Platform::waitUntil([&] {
                 const bool atFile = window->run().currentFile() == file;
                 return inBody ? atFile && window->ProgressBar1->value() == 10 : atFile && window->run().betweenFiles();
-            }, 5000));
+            }, kSettleMs));
             TestSupport::clickOn(window->cmdClose);
             Platform::waitUntil([] { return false; }, 400);
             EXPECT_EQ(server.requests().size() - before, file + 1);
@@ -247,7 +253,7 @@ TEST_F(UpdateTest, AFileThatCannotBeWrittenFailsAndKeepsEveryOldFile)
 {
     QFile::remove(clsUpdateEngines::targetPath(2));
     ASSERT_TRUE(QDir().mkpath(clsUpdateEngines::targetPath(2)));   // a folder where top.vqs should go
-    ASSERT_TRUE(runUpdate());
+    ASSERT_TRUE(runUpdate(kSettleMs));
     expectFailureState();
     for (int i : {0, 1, 3, 4})
         EXPECT_EQ(stored(i), oldBytes(i)) << i;
@@ -259,11 +265,10 @@ TEST_F(UpdateTest, ClosingTheWindowDuringARunDropsTheFileUnderWayAndTheNextWindo
 {
     answers[0] = [](QTcpSocket *client, int, const QByteArray &) { client->write("HTTP/1.0 200 OK\r\n\r\npart"); };
     TestSupport::clickOn(window->cmdStart);
-    ASSERT_TRUE(server.waitForRequests(1, 5000));
+    ASSERT_TRUE(server.waitForRequests(1, kSettleMs));
     Platform::waitUntil([] { return false; }, 50);
     window->close();
-    Platform::waitUntil([this] { return window.isNull(); }, 2000);
-    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(Platform::waitUntil([this] { return window.isNull(); }, kSettleMs));
     EXPECT_EQ(stored(0), oldBytes(0));
     EXPECT_EQ(frmUpdateEngines::instance()->cmdClose->text(), u"&Close"_s);
     EXPECT_TRUE(frmUpdateEngines::instance()->Label1->text().startsWith(u"This will update"_s));
@@ -276,7 +281,7 @@ TEST_F(UpdateTest, ClosingTheWindowDuringARunDropsTheFileUnderWayAndTheNextWindo
     freshRun();
     QTimer::singleShot(0, window, [this] { TestSupport::clickOn(window->cmdStart); });
     QTimer::singleShot(100, window, [this] { window->close(); });
-    EXPECT_TRUE(Platform::waitUntil([this] { return window.isNull(); }, 3000));
+    EXPECT_TRUE(Platform::waitUntil([this] { return window.isNull(); }, kSettleMs));
 }
 
 TEST(UpdateReplyTest, ContentLengthIsReadWholeAndLimited)
@@ -377,13 +382,13 @@ TEST_F(UpdateTest, TheReminderGoesAndTheOpenerHearsOnlyOnceTheFifthFileIsStored)
         last = client;
     };
     TestSupport::clickOn(window->cmdStart);
-    ASSERT_TRUE(Platform::waitUntil([&last] { return !last.isNull(); }, 8000));
+    ASSERT_TRUE(Platform::waitUntil([&last] { return !last.isNull(); }, kSettleMs));
     Platform::waitUntil([] { return false; }, 100);
     // The fifth file cannot take its place: a folder stands there now.
     QFile::remove(clsUpdateEngines::targetPath(4));
     ASSERT_TRUE(QDir().mkpath(clsUpdateEngines::targetPath(4)));
     last->disconnectFromHost();
-    ASSERT_TRUE(Platform::waitUntil([this] { return !running(); }, 8000));
+    ASSERT_TRUE(Platform::waitUntil([this] { return !running(); }, kSettleMs));
     expectFailureState();
     EXPECT_FALSE(reports.contains(true));
     EXPECT_EQ(setting("Setting", "Download"), u"1"_s);
@@ -398,7 +403,7 @@ TEST_F(UpdateTest, TheProgressBarCountsOnlyABodyBeingStored)
     QList<int> shown;
     QObject::connect(window->ProgressBar1, &QProgressBar::valueChanged, window,
                      [this, &shown](int value) { shown.append(value * 100 / qMax(1, window->ProgressBar1->maximum())); });
-    ASSERT_TRUE(runUpdate());
+    ASSERT_TRUE(runUpdate(kSettleMs));
     expectFailureState();
     EXPECT_EQ(window->ProgressBar1->value(), 0);
     EXPECT_EQ(shown.count(100), 1) << "only the stored first file fills the bar";

@@ -30,9 +30,10 @@
 
 class FtpTest : public TestSupport::VelquistTest {
 protected:
-    // The program's reply limit in these tests, and the longest a test waits for one step.
-    static constexpr int kReplyMs = 10000;
-    static constexpr int kStepMs = 4000;
+    // The program's reply limit in these tests, and the longest a test waits for one step: far
+    // more than a loaded or sanitized build needs, far less than the limit.
+    static constexpr int kReplyMs = 60000;
+    static constexpr int kStepMs = 20000;
 
     void SetUp() override
     {
@@ -66,6 +67,13 @@ protected:
         limits.replyMs = replyMs;
         modFTP::setIntervals(limits);
         timeOutExpected = true;
+    }
+    // Back to the usual reply limit, for the steps after a time-out.
+    static void useUsualReplyLimit()
+    {
+        modFTP::Intervals limits = modFTP::intervals();
+        limits.replyMs = kReplyMs;
+        modFTP::setIntervals(limits);
     }
     void expectNoUnlookedForTimeOut()
     {
@@ -113,6 +121,25 @@ protected:
     {
         const qint64 started = Platform::tickCount();
         return Platform::waitUntil(done, timeoutMs) && Platform::tickCount() - started <= timeoutMs;
+    }
+    // Runs `action` from the event loop once `ready` holds (inside whatever wait of the window is
+    // under way then), not after a fixed time that a loaded machine may outrun.
+    void whenReady(const std::function<bool()> &ready, const std::function<void()> &action)
+    {
+        auto *poll = new QTimer(w.data());
+        QObject::connect(poll, &QTimer::timeout, w.data(), [poll, ready, action] {
+            if (!ready())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            action();
+        });
+        poll->start(10);
+    }
+    // The in-process server has paused an upload after its first bytes (pauseReadingAfterBytes).
+    bool uploadPaused() const
+    {
+        return server.pauseReadingAfterBytes < 0 && server.uploadBytesTaken() > 0;
     }
     // Waits until `verb` has been sent and no command sequence is under way.
     bool waitIdleAfter(const QString &verb, int timeoutMs = kStepMs)

@@ -31,6 +31,49 @@ TEST(FtpReplies, CodesAndMultiLineRepliesEndOnTheirFinalLine)
     EXPECT_TRUE(modFTP::readReplyLine(u"331 Password"_s, open).final);
 }
 
+// Commands owed a reply, oldest first ("!" marks one given up), a reply code, and the command it
+// answers ("-" none) with the owed ones left after it.
+TEST(FtpReplies, EachReplyAnswersTheOldestCommandOwedOne)
+{
+    struct Case {
+        QStringList owed;
+        int code;
+        const char *owner;
+        QStringList left;
+    } cases[] = {
+        {{u"CWD "_s, u"TYPE"_s}, 250, "CWD ", {u"TYPE"_s}},
+        {{u"STOR"_s}, 150, "STOR", {u"STOR"_s}},                      // preliminary: still owed
+        {{u"!CWD "_s, u"TYPE"_s}, 250, "!CWD ", {u"TYPE"_s}},         // late, its own
+        {{u"!LIST"_s, u"TYPE"_s}, 200, "TYPE", {}},                   // a 200 never ends a LIST
+        {{u"!LIST"_s, u"CWD "_s}, 250, "CWD ", {}},                   // nor a 250 on a 226 server
+        {{u"!LIST"_s, u"CWD "_s}, 226, "!LIST", {u"CWD "_s}},
+        {{u"!SIZE"_s, u"PASV"_s}, 550, "!SIZE", {u"PASV"_s}},         // an error fits any command
+        {{u"TYPE"_s}, 213, "-", {u"TYPE"_s}},                         // no answer to what is awaited
+        {{}, 226, "-", {}},
+        {{u""_s}, 220, "", {}},                                       // the greeting
+    };
+    for (const Case &c : cases) {
+        modFTP::State &s = modFTP::state();
+        s = {};
+        for (const QString &owed : c.owed)
+            s.owed.append({owed.startsWith(u'!') ? owed.mid(1) : owed, owed.startsWith(u'!')});
+        const std::optional<modFTP::OwedReply> owner = modFTP::replyOwner(c.code);
+        const QString expected = QString::fromLatin1(c.owner);
+        const QString trace = c.owed.join(u',') + u' ' + QString::number(c.code);
+        if (expected == u"-"_s) {
+            EXPECT_FALSE(owner) << trace.toStdString();
+        } else {
+            ASSERT_TRUE(owner) << trace.toStdString();
+            EXPECT_EQ((owner->givenUp ? u"!"_s : QString()) + owner->verb, expected) << trace.toStdString();
+        }
+        QStringList left;
+        for (const modFTP::OwedReply &owed : s.owed)
+            left << owed.verb;
+        EXPECT_EQ(left, c.left) << trace.toStdString();
+    }
+    modFTP::state() = {};
+}
+
 TEST(FtpReplies, PassiveRepliesAndQuotedPaths)
 {
     struct Case {

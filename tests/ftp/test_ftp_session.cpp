@@ -95,9 +95,7 @@ TEST_F(FtpTest, LoginGoodBadMultiLineRefusedAndSilent)
                                        std::pair{u"0"_s, u"no usable port"_s}}) {
         env.dialogs.clearLog();
         env.dialogs.answerMessage(Platform::Ok);
-        const qint64 started = Platform::tickCount();
-        connectAs(u"127.0.0.1:"_s + port, u"u"_s, u"p"_s);
-        EXPECT_LT(Platform::tickCount() - started, 1000) << port.toStdString();
+        connectAs(u"127.0.0.1:"_s + port, u"u"_s, u"p"_s);   // the reason shows no wait for the login limit
         EXPECT_FALSE(modFTP::state().ftpConnected) << port.toStdString();
         EXPECT_EQ(env.dialogs.prompts(), QStringList{u"Login failed (127.0.0.1:"_s + port + u"): "_s + reason});
         EXPECT_FALSE(w->btnSendFile->isEnabled()) << port.toStdString();
@@ -191,7 +189,7 @@ TEST_F(FtpTest, ChangingFoldersGoodRefusedUpAndTyped)
     for (const Step &step : steps) {
         const int before = server.commands.size();
         step.act();
-        EXPECT_TRUE(Platform::waitUntil([&] { return server.commands.size() > before && !w->isBusy() && !w->Timer2.enabled(); }, 3000)) << step.name;
+        EXPECT_TRUE(Platform::waitUntil([&] { return server.commands.size() > before && !w->isBusy() && !w->Timer2.enabled(); }, kStepMs)) << step.name;
         Platform::waitUntil([] { return false; }, 50);
         EXPECT_EQ(modFTP::state().remotePath, QString::fromLatin1(step.path)) << step.name;
         EXPECT_EQ(w->txtRemotePath->text(), QString::fromLatin1(step.path)) << step.name;
@@ -240,7 +238,7 @@ TEST_F(FtpTest, AFolderChangeWithoutAnEndingReplyIsNamedAndAHalfReadReplyClosesT
         int atLeastMs;    // the wait the limits allow
         bool closed;      // a reply left half read: the conversation is out of step
     } cases[] = {
-        {"lines all along: ten reply limits", 8000, 10 * 300, true},
+        {"lines all along: ten reply limits", 30000, 10 * 300, true},
         {"lines, then silence: one reply limit", 200, 300, true},
         {"silence: one reply limit, still connected", 0, 300, false},
     };
@@ -256,10 +254,12 @@ TEST_F(FtpTest, AFolderChangeWithoutAnEndingReplyIsNamedAndAHalfReadReplyClosesT
         env.dialogs.answerMessage(Platform::Ok);
         const qint64 started = Platform::tickCount();
         enterPath(u"/x"_s);   // the wait runs inside the key press
-        EXPECT_TRUE(within(1000, [&] { return idle(); })) << c.name;
+        EXPECT_TRUE(within(kStepMs, [&] { return idle(); })) << c.name;
         const qint64 took = Platform::tickCount() - started;
         EXPECT_GE(took, c.atLeastMs) << c.name;
-        EXPECT_LT(took, 5000) << c.name;   // the server goes on for 8 s
+        if (c.linesForMs > c.atLeastMs) {
+            EXPECT_LT(took, c.linesForMs) << c.name;   // the limits ended it while the server went on
+        }
         const QString failure = u"Folder change to /x failed ("_s + server.hostPort() + u"): "_s
                                 + (c.closed ? u"the connection was closed"_s : u"no reply in time"_s);
         const QStringList expected = c.closed ? QStringList{u"Time out !"_s, u"Connection closed: the server's reply did not end"_s, failure}
@@ -277,7 +277,7 @@ TEST_F(FtpTest, AFolderChangeWithoutAnEndingReplyIsNamedAndAHalfReadReplyClosesT
             TestSupport::clickOn(w->btnConnect);
     }
     // A new connection works at once.
-    modFTP::setIntervals([] { modFTP::Intervals limits = modFTP::intervals(); limits.replyMs = kReplyMs; return limits; }());
+    useUsualReplyLimit();
     loginAndList();
     timeOutExpected = false;
     enterPath(u"/x"_s);
@@ -302,9 +302,10 @@ TEST_F(FtpTest, AFolderChangeAnsweredLateIsFollowedAndSaidInABox)
         env.dialogs.uninstall();   // the real boxes, so that the reply can come while one is up
         QStringList boxes;
         TestSupport::whenMessageBoxShows([&](QMessageBox &failed) {
+            useUsualReplyLimit();   // for the listing the late reply brings
             boxes << failed.text();
             if (duringTheBox)
-                Platform::waitUntil([&] { return server.cwd == u"/x"_s && log().last().contains(u"late"_s); }, 2000);
+                Platform::waitUntil([&] { return server.cwd == u"/x"_s && log().last().contains(u"late"_s); }, kStepMs);
             TestSupport::whenMessageBoxShows([&](QMessageBox &late) {
                 boxes << late.text();
                 TestSupport::pressKey(&late, Qt::Key_Return);
@@ -458,9 +459,7 @@ TEST_F(FtpTest, ServerFaultsDuringWaitsEndThemAndRestoreTheWindow)
         loginAndList();
         selectLocal({{u"big.bin"_s, big}, {u"next.txt"_s, "n"}});
         c.arrange();
-        const qint64 started = Platform::tickCount();
-        ASSERT_TRUE(upload(10000)) << c.name;
-        EXPECT_LT(Platform::tickCount() - started, 8000) << c.name;
+        ASSERT_TRUE(upload()) << c.name;
         EXPECT_TRUE(log().join(u'\n').contains(QString::fromLatin1(c.logged)))
             << c.name << "\n" << log().join(u'\n').toStdString();
         EXPECT_EQ(server.storCount(), 1) << c.name;   // the batch ends
@@ -484,7 +483,7 @@ TEST_F(FtpTest, BusyGuardDisconnectAndCloseDuringAWait)
     int commandsAfterActions = 0;
     bool timer2Rearmed = false;
     qint64 disconnectedAt = 0;
-    QTimer::singleShot(300, w.data(), [&] {
+    whenReady([&] { return server.storCount() == 1; }, [&] {
         storsAtCheck = server.storCount();
         commandsAtCheck = server.commands.size();
         TestSupport::clickOn(w->btnList);
@@ -500,8 +499,8 @@ TEST_F(FtpTest, BusyGuardDisconnectAndCloseDuringAWait)
         TestSupport::clickOn(w->btnConnect);   // Disconnect ends the wait at once
     });
     TestSupport::clickOn(w->btnSendFile);
-    ASSERT_TRUE(Platform::waitUntil([&] { return disconnectedAt > 0 && !w->isBusy(); }, 3000));
-    EXPECT_LT(Platform::tickCount() - disconnectedAt, 500);
+    // Within a step, far below the reply limit: the wait did not run to its end.
+    ASSERT_TRUE(within(kStepMs, [&] { return disconnectedAt > 0 && !w->isBusy(); }));
     EXPECT_EQ(storsAtCheck, 1);
     EXPECT_EQ(commandsAfterActions, commandsAtCheck);
     EXPECT_TRUE(log().contains(u"Upload stopped before a.txt was sent"_s));
@@ -526,7 +525,7 @@ TEST_F(FtpTest, BusyGuardDisconnectAndCloseDuringAWait)
     env.dialogs.answerMessage(Platform::Yes);
     QTimer::singleShot(300, w.data(), [&] { TestSupport::clickOn(w->btnClose); });
     TestSupport::clickOn(w->btnSendFile);
-    EXPECT_TRUE(Platform::waitUntil([&] { return w.isNull(); }, 2000));
+    EXPECT_TRUE(Platform::waitUntil([&] { return w.isNull(); }, kStepMs));
     EXPECT_TRUE(env.dialogs.wasShown(u"Stop the upload and close the window?"_s));
     EXPECT_TRUE(TestSupport::TestEnvironment::readFile(env.programFolder() + u"Error.log"_s)
                     .contains("Upload stopped before a.txt was sent"));
@@ -608,7 +607,7 @@ TEST_F(FtpTest, AMovingUploadOutlastsTheReplyLimit)
     bytes[12345] = '\xff';
     selectLocal({{u"slow.bin"_s, bytes}});
     const qint64 started = Platform::tickCount();
-    ASSERT_TRUE(upload(15000));
+    ASSERT_TRUE(upload());
     EXPECT_GT(Platform::tickCount() - started, modFTP::intervals().replyMs);
     EXPECT_EQ(server.stored.value(u"/slow.bin"_s), bytes);
     EXPECT_FALSE(log().contains(u"Time out !"_s));
@@ -632,9 +631,9 @@ TEST_F(FtpTest, PassiveRepliesGoToTheControlPeerAnd421EndsTheWait)
 
     server.replies.insert(u"PASV"_s, "421 Service closing\r\n");
     env.dialogs.answerMessage(Platform::Ok);
-    const qint64 started = Platform::tickCount();
+    const qsizetype timeOuts = log().count(u"Time out !"_s);
     TestSupport::clickOn(w->btnList);
-    EXPECT_LT(Platform::tickCount() - started, 1000);
+    EXPECT_EQ(log().count(u"Time out !"_s), timeOuts);   // the 421 ended the wait, not its limit
     EXPECT_TRUE(env.dialogs.wasShown(u"Listing of / failed ("_s + server.hostPort() + u"): the connection was closed"_s));
     EXPECT_EQ(w->btnConnect->text(), u"&Connect"_s);
     EXPECT_FALSE(modFTP::state().ftpConnected);

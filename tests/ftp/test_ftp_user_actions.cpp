@@ -125,7 +125,7 @@ TEST_F(FtpTest, ClosingDuringAnUploadAsksWhetherToStopIt)
         };
         if (c.when == DuringNo || c.when == DuringYes) {
             env.dialogs.answerMessage(c.when == DuringYes ? Platform::Yes : Platform::No);
-            QTimer::singleShot(300, w.data(), closeWindow);   // inside the upload's waits
+            whenReady([&] { return uploadPaused(); }, closeWindow);   // inside the upload's waits
         }
         // Over when the batch has ended (Send File is back) or the window has gone.
         const auto over = [&] {
@@ -233,7 +233,7 @@ TEST_F(FtpTest, DisconnectDuringAnUploadAsksAsCloseDoes)
             pressDisconnect();
         } else {
             env.dialogs.uninstall();   // the real box: Qt's own Enter, Esc and Yes decide
-            QTimer::singleShot(300, w.data(), [&] {   // inside the upload
+            whenReady([&] { return c.real ? held(u"big.bin"_s) > 0 : uploadPaused(); }, [&] {   // inside the upload
                 TestSupport::whenMessageBoxShows([&](QMessageBox &box) {
                     question = box.text();
                     if (c.when == DuringYes)

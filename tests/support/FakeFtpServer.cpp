@@ -39,6 +39,8 @@ void FakeFtpServer::onControlConnection()
         m_client->abort();
     m_client = client;
     m_pendingInput.clear();
+    m_answeringLate = false;
+    m_waitingLines.clear();
     cwd = u"/"_s;
     connect(client, &QTcpSocket::readyRead, this, [this, client] {
         if (client != m_client)
@@ -76,6 +78,14 @@ QString FakeFtpServer::absolute(const QString &path) const
 void FakeFtpServer::onCommand(const QString &line)
 {
     commands << line;
+    if (m_answeringLate)
+        m_waitingLines << line;
+    else
+        handle(line);
+}
+
+void FakeFtpServer::handle(const QString &line)
+{
     const QString verb = line.section(u' ', 0, 0).toUpper();
     const QString argument = line.section(u' ', 1);
     if (verb == closeControlOn) {
@@ -85,9 +95,14 @@ void FakeFtpServer::onCommand(const QString &line)
     if (silentVerbs.contains(verb))
         return;
     if (lateVerbs.contains(verb)) {
+        m_answeringLate = true;
         QTimer::singleShot(lateVerbs.value(verb), this, [this, verb, argument, client = m_client] {
-            if (client && client == m_client)
-                act(verb, argument);
+            if (!client || client != m_client)
+                return;
+            act(verb, argument);
+            m_answeringLate = false;
+            while (!m_answeringLate && !m_waitingLines.isEmpty() && client == m_client)
+                handle(m_waitingLines.takeFirst());
         });
         return;
     }

@@ -41,7 +41,8 @@ public:
     int endlessReplyForMs = 0;
     // Faults.
     QSet<QString> silentVerbs;             // never answered
-    QHash<QString, int> lateVerbs;         // answered (and done) only after so many ms
+    QHash<QString, int> lateVerbs;         // answered (and done) only after so many ms; the commands
+                                           // after one wait for it, as a server answers in order
     QString closeControlOn;                // the control connection is closed on this verb
     bool stopReadingData = false;          // an upload's data is never read
     qint64 closeDataAfterBytes = -1;       // the upload's data connection is cut after this many,
@@ -60,10 +61,13 @@ public:
     // Waits (bounded) until `count` commands have come in.
     bool waitForCommands(int count, int timeoutMs = 5000);
     int storCount() const;
+    // The bytes of the upload under way taken so far.
+    qint64 uploadBytesTaken() const { return m_storeBytes.size(); }
 
 private:
     void onControlConnection();
     void onCommand(const QString &line);
+    void handle(const QString &line);
     void act(const QString &verb, const QString &argument);
     void answer(const QByteArray &reply);
     void openPassive();
@@ -76,6 +80,8 @@ private:
     QTcpServer m_control;
     QPointer<QTcpSocket> m_client;
     QByteArray m_pendingInput;
+    bool m_answeringLate = false;   // a late verb is under way: the commands after it wait
+    QStringList m_waitingLines;
     QTcpServer *m_dataListener = nullptr;
     QPointer<QTcpSocket> m_data;
     QString m_storePath;

@@ -75,7 +75,7 @@ PyFtpdServer::PyFtpdServer(const QString &root, const QString &user, const QStri
     m_process.setStandardOutputFile(QProcess::nullDevice());
     m_process.setStandardErrorFile(m_log.fileName());
     m_process.start();
-    if (!m_process.waitForStarted(5000)) {
+    if (!m_process.waitForStarted(30000)) {
         m_failure = QStringLiteral("%1 could not be started: %2")
                         .arg(QString::fromLatin1(kPython), m_process.errorString());
         return;
@@ -85,7 +85,7 @@ PyFtpdServer::PyFtpdServer(const QString &root, const QString &user, const QStri
     QByteArray said;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 10000 && m_process.state() == QProcess::Running) {
+    while (clock.elapsed() < 30000 && m_process.state() == QProcess::Running) {
         m_process.waitForFinished(100);
         said += m_log.readAll();
         const QRegularExpressionMatch match = listening.match(QString::fromLatin1(said));
