@@ -39,12 +39,12 @@ QString nativeSeparators(const QString &path)
 
 namespace {
 
-// Whether cleaning the path ("\\" separators, "." and ".." steps, doubled separators) could
-// change it: paths the program builds and the file dialogs give need none.
+// Whether cleaning the path ("\\" separators, "." and ".." steps, doubled and trailing separators)
+// could change it: paths the program builds and the file dialogs give need none.
 bool mayNeedCleaning(const QString &path)
 {
     return path.contains(u'\\') || path.contains(u"//") || path.contains(u"/./") || path.contains(u"/../")
-           || path.endsWith(u"/.") || path.endsWith(u"/..");
+           || path.endsWith(u'/') || path.endsWith(u"/.") || path.endsWith(u"/..");
 }
 
 // "/..." here, or "C:..." as files from Windows installations hold them.

@@ -353,21 +353,22 @@ TEST(DsSocket, CloseAfterASlowSendStillDeliversEveryByte)
     Peer peer;
     DsSocket socket;
     ASSERT_TRUE(connectTo(socket, peer));
-    // The peer takes 256 KB every 10 ms through small buffers, so the upload outlasts the
-    // flush limit while every step of it stays well inside.
-    peer.client->setReadBufferSize(256 * 1024);
+    // The peer takes 32 KB every 10 ms through small buffers, so the upload outlasts the flush
+    // limit (at least 2.5 s against 1 s) while every step of it stays well inside, also when a
+    // loaded machine holds the process up for a while between two steps.
+    peer.client->setReadBufferSize(32 * 1024);
     peer.client->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 * 1024);
     qint64 received = 0;
     QTimer reader;
-    QObject::connect(&reader, &QTimer::timeout, [&] { received += peer.client->read(256 * 1024).size(); });
+    QObject::connect(&reader, &QTimer::timeout, [&] { received += peer.client->read(32 * 1024).size(); });
     reader.start(10);
-    socket.setFlushOnCloseMs(250);
+    socket.setFlushOnCloseMs(1000);
     socket.setSendBufferLimit(0);
-    const qint64 total = 16 * 1024 * 1024;
+    const qint64 total = 8 * 1024 * 1024;
     ASSERT_EQ(socket.send(QByteArray(total, 'u')), 0);
     socket.setAction(DsSocket::kActionClose);
     const qint64 closedAt = Platform::tickCount();
-    EXPECT_TRUE(waitUntil([&] { return received == total; }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return received == total; }, 60000));
     EXPECT_GT(Platform::tickCount() - closedAt, socket.flushOnCloseMs());
     EXPECT_EQ(received, total);
 }
