@@ -98,17 +98,19 @@ protected:
         });
         TestSupport::clickOn(w->btnConnect);
     }
-    // The login dialog's OK button, clicked.
-    static void clickLoginOk(frmFTPLogin *login)
+    // The login dialog's OK or Cancel button, clicked.
+    static void clickLoginButton(frmFTPLogin *login, QDialogButtonBox::ButtonRole role)
     {
         auto *buttons = login->findChild<QDialogButtonBox *>();
         ASSERT_NE(buttons, nullptr);
         for (QAbstractButton *button : buttons->buttons()) {
-            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+            if (buttons->buttonRole(button) == role)
                 return TestSupport::clickOn(button);
         }
-        ADD_FAILURE() << "the login dialog has no OK button";
+        ADD_FAILURE() << "the login dialog has no button of role " << role;
     }
+    static void clickLoginOk(frmFTPLogin *login) { clickLoginButton(login, QDialogButtonBox::AcceptRole); }
+    static void clickLoginCancel(frmFTPLogin *login) { clickLoginButton(login, QDialogButtonBox::RejectRole); }
     // Logs in to the fake server and waits for the first listing of `path`.
     void loginAndList(const QString &path = QStringLiteral("/"))
     {

@@ -56,7 +56,7 @@ TEST_F(FtpTest, TheLoginRefusesWhatTheSettingsFileCanNotHoldAndStoresCafeExactly
             else
                 clickLoginOk(login);
             stayedOpen = login->isVisible() && login->focusWidget() == box;
-            login->btnCancel_Click();
+            clickLoginCancel(login);
         });
         TestSupport::clickOn(w->btnConnect);
         ASSERT_EQ(env.dialogs.shown().size(), 1) << row.field;
@@ -90,7 +90,7 @@ TEST_F(FtpTest, TheLoginRefusesWhatTheSettingsFileCanNotHoldAndStoresCafeExactly
         auto *login = qobject_cast<frmFTPLogin *>(QApplication::activeModalWidget());
         ASSERT_NE(login, nullptr);
         shownPath = login->txtRemotePath->text();
-        login->btnCancel_Click();
+        clickLoginCancel(login);
     });
     TestSupport::clickOn(w->btnConnect);
     EXPECT_EQ(shownPath, u"/"_s + kCafe);
