@@ -158,25 +158,33 @@ TEST_F(KeywordBuilder, RunCollectsKeywordsAndNamesEverySiteThatGaveNoPage)
     EXPECT_EQ(paths.size(), 6 + 1 + frmHTTP::kMaxRedirects);
 }
 
-// Keywords typed with characters the query cannot carry are refused with a box and nothing is
-// asked for; "café" is searched as ever and its site's keywords fill the list.
+// Keywords typed or pasted with characters the query cannot carry are refused with a box: nothing
+// is asked for or kept in the history. "café" is searched as ever, its site's keywords fill the
+// list and the history keeps it exactly.
 TEST_F(KeywordBuilder, GetSearchesOnlyKeywordsTheRequestCarries)
 {
     writeEngine(1);
     anchors = "<a href=http://" + host.toLatin1() + "/s3>3</a>";
     open();
+    const QString refusal = u"The request can not hold these characters of the Keywords: поиск\r\n\r\nPlease change them and try again."_s;
     const struct {
-        QString typed, refusal;
+        QString typed;
+        bool pasted;
+        QString refusal;
         QStringList paths;
         QString list;
     } cases[] = {
-        {u"поиск"_s, u"The request can not hold these characters of the Keywords: поиск\r\n\r\nPlease change them and try again."_s, {}, {}},
-        {u"café"_s, {}, {u"/search?q=caf\u00e9&n=10"_s, u"/s3"_s}, u"\r\na\r\nb"_s},
+        {u"поиск"_s, false, refusal, {}, {}},
+        {u"shop поиск"_s, true, refusal, {}, {}},
+        {u"café"_s, false, {}, {u"/search?q=caf\u00e9&n=10"_s, u"/s3"_s}, u"\r\na\r\nb"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         QTest::keyClick(w->cboKeywords, Qt::Key_A, Qt::ControlModifier);
-        TestSupport::typeText(w->cboKeywords, c.typed);
+        if (c.pasted)
+            TestSupport::pasteText(w->cboKeywords, c.typed);
+        else
+            TestSupport::typeText(w->cboKeywords, c.typed);
         env.dialogs.clearLog();
         env.dialogs.answerMessage(Platform::Ok);
         TestSupport::clickOn(w->Command1[0]);
@@ -186,6 +194,9 @@ TEST_F(KeywordBuilder, GetSearchesOnlyKeywordsTheRequestCarries)
         EXPECT_EQ(box(), c.list);
         EXPECT_EQ(w->cboKeywords->currentText(), c.typed);
     }
+    delete w;
+    EXPECT_EQ(modCommon::readINIValue(modCommon::historyFile(), u"KeywordBuilder"_s, u"1"_s), u"café"_s);
+    EXPECT_TRUE(modCommon::readINIValue(modCommon::historyFile(), u"KeywordBuilder"_s, u"2"_s).isEmpty());
 }
 
 // A site whose keywords are one word of 2 MB adds the bound's share, wrapped anywhere, so the
@@ -407,36 +418,4 @@ TEST_F(KeywordBuilder, SavedListGetsItsNameAndAsksBeforeReplacing)
     EXPECT_EQ(env.dialogs.shown().last().title, u"Save Keywords"_s);
     EXPECT_EQ(status(), QString());
     EXPECT_FALSE(QFile::exists(folder + u"failed.txt"_s));
-}
-
-// Keywords the history file can not hold, typed or pasted, are refused at Get: nothing is listed
-// or fetched. "café" goes as typed.
-TEST_F(KeywordBuilder, KeywordsTheHistoryFileCanNotHoldAreRefusedAtGet)
-{
-    writeEngine(3);
-    myPreference().setPromptConnection(0);
-    open();
-    const QString home = QString::fromUtf8("\xD0\x94\xD0\xBE\xD0\xBC");
-    for (const bool pasted : {false, true}) {
-        env.dialogs.clearLog();
-        w->cboKeywords->setEditText(QString());
-        if (pasted)
-            TestSupport::pasteText(w->cboKeywords, u"shop "_s + home);
-        else
-            TestSupport::typeText(w->cboKeywords, home);
-        env.dialogs.answerMessage(Platform::Ok);
-        TestSupport::clickOn(w->Command1[0]);
-        EXPECT_TRUE(env.dialogs.prompts().value(0).contains(u"of the Keywords: "_s + home)) << pasted;
-        EXPECT_FALSE(w->running());
-    }
-    settle(100);
-    EXPECT_TRUE(server.requests().isEmpty());
-    w->cboKeywords->setEditText(QString());
-    TestSupport::typeText(w->cboKeywords, QString::fromUtf8("caf\xC3\xA9"));
-    env.dialogs.acceptAllMessages();
-    TestSupport::clickOn(w->Command1[0]);
-    ASSERT_TRUE(Platform::waitUntil([this] { return !w->running(); }, kRunMs));
-    delete w;
-    EXPECT_EQ(modCommon::readINIValue(modCommon::historyFile(), u"KeywordBuilder"_s, u"1"_s), QString::fromUtf8("caf\xC3\xA9"));
-    EXPECT_TRUE(modCommon::readINIValue(modCommon::historyFile(), u"KeywordBuilder"_s, u"2"_s).isEmpty());
 }
