@@ -47,6 +47,15 @@ const Field kTrailingFields[] = {
 
 const QString kHolder = QStringLiteral("The web site file");
 
+// The box for text the web site file can not hold, naming the field: `field` followed by
+// `which`, joined only then, as a site holds up to 100,000 URLs.
+std::optional<QString> unheldText(const QString &text, const QString &field, const QString &which = QString())
+{
+    if (Platform::charsWithoutAnsiByte(text).isEmpty())
+        return std::nullopt;
+    return Platform::unheldProblem(kHolder, field + which, text);
+}
+
 const QString kCurrentVersion = QStringLiteral("6.0");
 
 } // namespace
@@ -158,35 +167,25 @@ void SiteFile::writeSite(const SiteFields &fields, const QList<SiteUrl> &urls, c
 std::optional<QString> SiteFile::unheldProblem(const SiteFields &fields, const QList<SiteUrl> &urls,
                                                const QList<CustomChoice> &custom)
 {
-    // A site holds up to 100,000 URLs: a field's name is made only for the text that fails.
-    const auto unheld = [](const QString &text, const auto &fieldName) -> std::optional<QString> {
-        if (Platform::charsWithoutAnsiByte(text).isEmpty())
-            return std::nullopt;
-        return Platform::unheldProblem(kHolder, fieldName(), text);
-    };
-    const auto checkFields = [&](const auto &table) -> std::optional<QString> {
-        for (const auto &[key, member, shownName] : table) {
-            if (auto problem = unheld(fields.*member, [&] { return QString::fromLatin1(shownName); }))
-                return problem;
-        }
-        return std::nullopt;
-    };
-    if (auto problem = checkFields(kLeadingFields))
-        return problem;
-    const QString folder = Platform::programFolder();
-    for (const SiteUrl &url : urls) {
-        if (auto problem = unheld(url.url, [] { return QStringLiteral("URL"); }))
-            return problem;
-        if (auto problem = unheld(Platform::storedPath(url.localFile, folder),
-                                  [&]() -> QString { return QStringLiteral("Local File Location of ") + url.url; }))
+    for (const Field &field : kLeadingFields) {
+        if (auto problem = unheldText(fields.*field.member, QString::fromLatin1(field.shownName)))
             return problem;
     }
-    if (auto problem = checkFields(kTrailingFields))
-        return problem;
-    for (const CustomChoice &choice : custom) {
-        if (auto problem = unheld(choice.category, [&]() -> QString { return QStringLiteral("Category of ") + choice.engine; }))
+    const QString folder = Platform::programFolder();
+    for (const SiteUrl &url : urls) {
+        if (auto problem = unheldText(url.url, QStringLiteral("URL")))
             return problem;
-        if (auto problem = unheld(choice.spaceId, [&]() -> QString { return QStringLiteral("space id of ") + choice.engine; }))
+        if (auto problem = unheldText(Platform::storedPath(url.localFile, folder), QStringLiteral("Local File Location of "), url.url))
+            return problem;
+    }
+    for (const Field &field : kTrailingFields) {
+        if (auto problem = unheldText(fields.*field.member, QString::fromLatin1(field.shownName)))
+            return problem;
+    }
+    for (const CustomChoice &choice : custom) {
+        if (auto problem = unheldText(choice.category, QStringLiteral("Category of "), choice.engine))
+            return problem;
+        if (auto problem = unheldText(choice.spaceId, QStringLiteral("space id of "), choice.engine))
             return problem;
     }
     return std::nullopt;
