@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <linux/sockios.h>
 
+#include <QHash>
 #include <QHostAddress>
 #include <QNetworkProxy>
 #include <QTimer>
@@ -12,6 +13,57 @@
 #include "platform/Codec1252.h"
 
 namespace Platform {
+namespace {
+
+// Connections one of whose signals is being handled now, with how many handlings deep. A handler
+// may run a nested event loop (a modal box) in which the connection is closed: deleted there, it
+// would be pulled from under the signal's own code once the handler returns. Such a connection
+// is released when its last handling is over.
+QHash<const QTcpSocket *, int> &handlingDepth()
+{
+    static QHash<const QTcpSocket *, int> depth;
+    return depth;
+}
+
+const char *const kReleaseWhenHandled = "vqReleaseWhenHandled";
+
+// A closed connection goes, now or once the handling of its signal is over. Held back, it no
+// longer hangs on its DsSocket, which may go first.
+void release(QTcpSocket *socket)
+{
+    if (!handlingDepth().contains(socket)) {
+        socket->deleteLater();
+        return;
+    }
+    socket->setParent(nullptr);
+    socket->setProperty(kReleaseWhenHandled, true);
+}
+
+} // namespace
+
+// Marks the connection as handling one of its signals while it lives.
+class DsSocket::HandlingScope {
+public:
+    explicit HandlingScope(QTcpSocket *socket) : m_key(socket), m_socket(socket)
+    {
+        if (m_key)
+            ++handlingDepth()[m_key];
+    }
+    ~HandlingScope()
+    {
+        if (!m_key || --handlingDepth()[m_key] > 0)
+            return;
+        handlingDepth().remove(m_key);
+        if (m_socket && m_socket->property(kReleaseWhenHandled).toBool())
+            m_socket->deleteLater();
+    }
+    HandlingScope(const HandlingScope &) = delete;
+    HandlingScope &operator=(const HandlingScope &) = delete;
+
+private:
+    const QTcpSocket *m_key;
+    QPointer<QTcpSocket> m_socket;
+};
 
 DsSocket::DsSocket(QObject *parent, int index) : QObject(parent), m_index(index) {}
 
@@ -98,12 +150,12 @@ void DsSocket::closeNow()
     if (old->state() == QAbstractSocket::ConnectedState && old->bytesToWrite() > 0) {
         // What was queued still goes out, then the connection ends. A slow line may take its
         // time; only one that takes nothing for the flush limit is cut.
-        connect(old, &QTcpSocket::disconnected, old, &QObject::deleteLater);
+        connect(old, &QTcpSocket::disconnected, old, [old] { release(old); });
         auto *stalled = new QTimer(old);
         stalled->setSingleShot(true);
         connect(stalled, &QTimer::timeout, old, [old] {
             old->abort();
-            old->deleteLater();
+            release(old);
         });
         connect(old, &QTcpSocket::bytesWritten, stalled, [stalled] { stalled->start(); });
         stalled->start(m_flushOnCloseMs);
@@ -111,7 +163,7 @@ void DsSocket::closeNow()
         return;
     }
     old->abort();
-    old->deleteLater();
+    release(old);
 }
 
 namespace {
@@ -172,6 +224,7 @@ int DsSocket::send(const QByteArray &bytes)
 
 void DsSocket::onConnected()
 {
+    const HandlingScope handling(m_socket);
     m_connected = true;
     QPointer<QTcpSocket> socket = m_socket;
     emit Connect(m_index);
@@ -181,6 +234,7 @@ void DsSocket::onConnected()
 
 void DsSocket::onBytesWritten()
 {
+    const HandlingScope handling(m_socket);
     if (m_waitingToDrain && m_socket && m_socket->bytesToWrite() == 0) {
         m_waitingToDrain = false;
         emit SendReady(m_index);
@@ -192,6 +246,7 @@ void DsSocket::readAvailable()
     const QPointer<QTcpSocket> socket = m_socket;
     if (!socket || m_delivering == socket)
         return;   // the delivery under way takes the new data once its handler returns
+    const HandlingScope handling(socket);
     const QPointer<DsSocket> self(this);
     const QPointer<QTcpSocket> outer = std::exchange(m_delivering, socket);
     // Qt raises no readyRead for data that came in while one of our handlers waited, so each
@@ -248,6 +303,7 @@ void DsSocket::onError(QAbstractSocket::SocketError error)
 {
     if (!m_socket)
         return;
+    const HandlingScope handling(m_socket);
     if (error == QAbstractSocket::RemoteHostClosedError)
         return;   // the disconnected signal raises Close
     const int code = int(error) + 1;
@@ -268,6 +324,7 @@ void DsSocket::onDisconnected()
 {
     if (!m_connected || !m_socket)
         return;
+    const HandlingScope handling(m_socket);
     peerClosed(0, QString());
 }
 

@@ -92,6 +92,7 @@ signals:
     void Exception(int index, int errorCode, const QString &errorDesc);
 
 private:
+    class HandlingScope;
     void closeNow();
     void startConnect();
     void onConnected();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -391,4 +393,44 @@ TEST(DsSocket, UnsentBytesCountWhatThePeerHasNotYetTaken)
         return received == total && socket.bytesUnsent() == 0;
     }, 10000));
     EXPECT_EQ(received, total);
+}
+
+// A Receive handler may wait in a nested event loop (a modal question) in which the connection is
+// closed, or its DsSocket deleted: the connection is released only once the handler has returned
+// to the signal's own code, which goes on using it; also when the peer's close is handled under
+// the waiting handler.
+TEST(DsSocket, AConnectionClosedUnderAWaitingHandlerIsReleasedAfterIt)
+{
+    for (const bool peerCloses : {false, true}) {
+        for (const bool deleteSocket : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "peer closes " << peerCloses << ", socket deleted " << deleteSocket);
+            Peer peer;
+            auto *socket = new DsSocket;
+            socket->setLineMode(true);
+            ASSERT_TRUE(connectTo(*socket, peer));
+            const QPointer<QTcpSocket> connection = socket->findChild<QTcpSocket *>();
+            ASSERT_FALSE(connection.isNull());
+            bool handled = false;
+            QObject::connect(socket, &DsSocket::Receive, socket, [&, socket](int, const QString &) {
+                if (std::exchange(handled, true))
+                    return;
+                QEventLoop question;
+                QTimer::singleShot(0, &question, [&, socket] {
+                    if (deleteSocket)
+                        socket->deleteLater();
+                    else
+                        socket->setAction(DsSocket::kActionClose);
+                });
+                QTimer::singleShot(100, &question, &QEventLoop::quit);
+                question.exec();
+                EXPECT_FALSE(connection.isNull()) << "released under the handler";
+            });
+            peer.send("line\n");
+            if (peerCloses)
+                peer.client->disconnectFromHost();
+            EXPECT_TRUE(waitUntil([&] { return handled && connection.isNull(); }, 10000));
+            if (!deleteSocket)
+                delete socket;
+        }
+    }
 }
