@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextDocument>
 #include <QWidget>
 #include <cmath>
 
@@ -191,7 +192,16 @@ QString crLfToLf(const QString &text)
 
 QString multiLineText(const QPlainTextEdit *box)
 {
-    return box ? lfToCrLf(box->toPlainText()) : QString();
+    if (!box)
+        return QString();
+    // toPlainText() turns a no-break space into a plain one; the raw text keeps every character
+    // as typed, with only the document's own paragraph and line separators to turn into line ends.
+    QString text = box->document()->toRawText();
+    for (QChar &c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u'\n';
+    }
+    return lfToCrLf(text);
 }
 
 void setMultiLineText(QPlainTextEdit *box, const QString &text)

@@ -129,6 +129,13 @@ TEST_F(ModCommonTest, MultiLineBoxesGiveAndTakeCrLf)
     EXPECT_EQ(modCommon::replaceCrLf(modCommon::multiLineText(&box)), QStringLiteral("one two "));
     EXPECT_EQ(modCommon::lfToCrLf(QStringLiteral("a\r\nb\nc")), QStringLiteral("a\r\nb\r\nc"));
     EXPECT_EQ(modCommon::lfToCrLf(QStringLiteral("\n")), QStringLiteral("\r\n"));
+    // A no-break space, as pasted from a web page, comes back as it went in, and so do the
+    // box's own line separators as line ends.
+    const QString nbsp = QStringLiteral("caf\u00e9\u00a0\u00e0 la carte");
+    modCommon::setMultiLineText(&box, nbsp + QStringLiteral("\r\nnext"));
+    EXPECT_EQ(modCommon::multiLineText(&box), nbsp + QStringLiteral("\r\nnext"));
+    box.setPlainText(QStringLiteral("a") + QChar(QChar::LineSeparator) + QStringLiteral("b"));
+    EXPECT_EQ(modCommon::multiLineText(&box), QStringLiteral("a\r\nb"));
 }
 
 TEST_F(ModCommonTest, HistoryFileLivesInTheEngineDataFolder)
