@@ -177,13 +177,15 @@ QByteArray asciiWithReferences(QStringView text)
 
 QString headerCharset(QStringView header)
 {
+    // Of several Content-Type lines the last one counts, as in a browser.
     const QByteArray bytes = Platform::toAnsi(header.toString());
+    QByteArray charset;
     for (const QByteArray &line : bytes.split('\n')) {
         const QByteArray field = line.trimmed();
         if (indexOfNoCase(field, "content-type") == 0 && field.mid(12).trimmed().startsWith(':'))
-            return Platform::fromAnsi(charsetValue(field).toByteArray());
+            charset = charsetValue(field).toByteArray();
     }
-    return QString();
+    return Platform::fromAnsi(charset);
 }
 
 QString declaredCharset(QByteArrayView page)

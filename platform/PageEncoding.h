@@ -18,7 +18,7 @@ enum class Encoding {
     Other,      // another declared encoding: read byte for byte, typed letters as "&#N;"
 };
 
-// The charset of a reply header's Content-Type line; empty when it names none.
+// The charset of a reply header's (last) Content-Type line; empty when it names none.
 QString headerCharset(QStringView header);
 
 // The charset of the first meta tag of the page's head that declares one, in either form

@@ -10,7 +10,7 @@ TEST(PageEncoding, TheMarkTheHeaderTheDeclarationThenTheBytesDecide)
     const QString latin = QStringLiteral("caf\u00C3\u00A9");   // "café" read byte for byte
     const struct { const char *page; const char *header; Encoding expected; QString letters; } cases[] = {
         {"\xEF\xBB\xBF" "caf\xC3\xA9", "Content-Type: text/html; charset=windows-1252", Encoding::Utf8, QStringLiteral("caf\u00E9")},
-        {"<meta charset=windows-1252>caf\xC3\xA9", "Server: x\r\nContent-Type: text/html; Charset=\"UTF-8\"\r\n",
+        {"<meta charset=windows-1252>caf\xC3\xA9", "Content-Type: text/html\r\nContent-Type: text/html; Charset=\"UTF-8\"\r\n",
          Encoding::Utf8, QStringLiteral("<meta charset=windows-1252>caf\u00E9")},
         {"<meta charset=windows-1252>caf\xC3\xA9", "Content-Type: text/html\r\nX-Note: charset=utf-8", Encoding::CodePage,
          QStringLiteral("<meta charset=windows-1252>") + latin},
