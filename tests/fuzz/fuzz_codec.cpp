@@ -1,5 +1,7 @@
-// The codec must map any bytes to text and back unchanged, and never fail on any text.
+// The codec must map any bytes to text and back unchanged, and never fail on any text. A page's
+// value given back as it was decoded keeps every byte, in any encoding, invalid bytes and all.
 #include "platform/Codec1252.h"
+#include "platform/PageEncoding.h"
 
 #include <cstdlib>
 
@@ -17,5 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (encoded.size() != wide.size())
         std::abort();
     (void)Platform::toAnsiHtml(wide);
+
+    (void)PageEncoding::pageEncoding(bytes, text);
+    for (const auto encoding : {PageEncoding::Encoding::CodePage, PageEncoding::Encoding::Utf8, PageEncoding::Encoding::Other}) {
+        // A leading byte-order mark is the page's, never a value's: decoding drops it.
+        const QString letters = PageEncoding::decode(bytes, encoding);
+        if (!bytes.startsWith("\xEF\xBB\xBF") && PageEncoding::encodeEdited(bytes, letters, encoding) != bytes)
+            std::abort();
+        (void)PageEncoding::encodeEdited(bytes, wide, encoding);
+    }
     return 0;
 }
