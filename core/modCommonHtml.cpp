@@ -92,23 +92,28 @@ std::optional<QByteArray> readForEdit(const QString &file, const QString &routin
     return bytes;
 }
 
-// A page being edited: its bytes one character per byte, so that whatever is not edited is
+// A page being edited as PageEncoding::editText gives it, so that whatever is not edited is
 // written back as it came, and its encoding, in which the edited text goes in.
 struct PageBytes {
-    QString text;
     PageEncoding::Encoding encoding;
+    QString text;
 
     explicit PageBytes(const QByteArray &bytes)
-        : text(Platform::fromAnsi(bytes)), encoding(PageEncoding::pageEncoding(bytes))
+        : encoding(PageEncoding::pageEncoding(bytes)), text(PageEncoding::editText(bytes, encoding))
     {
     }
-    // Text the user gave, as the page's bytes.
-    QString typed(const QString &value) const { return Platform::fromAnsi(PageEncoding::encodeTyped(value, encoding)); }
-    // The user's value in place of the page's `original` bytes (one character per byte).
+    // Text the user gave, as the page holds it.
+    QString typed(const QString &value) const { return asText(PageEncoding::encodeTyped(value, encoding)); }
+    // The user's value in place of the page's `original` one.
     QString edited(const QString &original, const QString &value) const
     {
-        return Platform::fromAnsi(PageEncoding::encodeEdited(Platform::toAnsi(original), value, encoding));
+        return asText(PageEncoding::encodeEdited(PageEncoding::editBytes(original, encoding), value, encoding));
     }
+    // The page's bytes with the CR LF the write appends.
+    QByteArray bytes() const { return PageEncoding::editBytes(QString(text + kCrLf), encoding); }
+
+private:
+    QString asText(const QByteArray &bytes) const { return PageEncoding::editText(bytes, encoding); }
 };
 
 // Builds the edited copy of a text in one pass: the cuts and insertions come in the order of
@@ -425,7 +430,7 @@ std::optional<MetaTagEdit> insertedMetaTags(const QString &file, const QString &
                                   + kCrLf + keywordsTag + kCrLf + descriptionTag + kCrLf
                                   + QStringLiteral("</head>"));
     }
-    return MetaTagEdit{file, text, routine};
+    return MetaTagEdit{file, page.bytes(), routine};
 }
 
 std::optional<MetaTagEdit> replacedMetaTags(const QString &file, const QString &title, const QString &keywords,
@@ -456,13 +461,13 @@ std::optional<MetaTagEdit> replacedMetaTags(const QString &file, const QString &
         const qsizetype from = titleRange->first + 7;
         text.replace(from, titleRange->second - from, page.edited(was.title, title));
     }
-    return MetaTagEdit{file, text, routine};
+    return MetaTagEdit{file, page.bytes(), routine};
 }
 
 // The edited page goes back through an atomic replacement, so a failed write leaves the old file.
 bool writeMetaTagEdit(const MetaTagEdit &edit)
 {
-    return Platform::writeBinaryFileAtomically(edit.file, Platform::toAnsi(edit.text + kCrLf));
+    return Platform::writeBinaryFileAtomically(edit.file, edit.bytes);
 }
 
 void reportUnwrittenEdit(const MetaTagEdit &edit)

@@ -5,6 +5,7 @@
 // among the page's own bytes, which stay as they were.
 #include <optional>
 
+#include <QByteArray>
 #include <QString>
 
 namespace modCommon {
@@ -36,7 +37,7 @@ void replaceMetaTag(const QString &file, const QString &title, const QString &ke
 // editing many files can overlap their writes.
 struct MetaTagEdit {
     QString file;
-    QString text;      // the edited page's bytes, one character each, without the CR LF the write appends
+    QByteArray bytes;   // the edited page, ending in the CR LF the routines append
     QString routine;   // "insertMetaTag" or "replaceMetaTag", for the box of a failed write
 };
 
@@ -47,7 +48,7 @@ std::optional<MetaTagEdit> insertedMetaTags(const QString &file, const QString &
 std::optional<MetaTagEdit> replacedMetaTags(const QString &file, const QString &title, const QString &keywords,
                                             const QString &description);
 
-// Replaces the file atomically with the edited text and one CR LF; false, the old file kept, when
+// Replaces the file atomically with the edited page; false, the old file kept, when
 // that fails. Shows nothing, so it may run on any thread.
 bool writeMetaTagEdit(const MetaTagEdit &edit);
 

@@ -10,6 +10,39 @@ namespace PageEncoding {
 namespace {
 
 const QByteArrayView kUtf8Bom("\xEF\xBB\xBF");
+const QByteArrayView kUtf16LEBom("\xFF\xFE");
+const QByteArrayView kUtf16BEBom("\xFE\xFF");
+
+bool isUtf16(Encoding encoding)
+{
+    return encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE;
+}
+
+// UTF-16 code units as they stand, a lone surrogate too; an odd last byte is a U+FFFD.
+QString codeUnits(QByteArrayView bytes, Encoding encoding)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const bool big = encoding == Encoding::Utf16BE;
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        out[i / 2] = QChar(char16_t(big ? (p[i] << 8 | p[i + 1]) : (p[i + 1] << 8 | p[i])));
+    if (bytes.size() % 2)
+        text += QChar(QChar::ReplacementCharacter);
+    return text;
+}
+
+QByteArray unitBytes(QStringView text, Encoding encoding)
+{
+    const bool big = encoding == Encoding::Utf16BE;
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        bytes[2 * i + (big ? 0 : 1)] = char(u >> 8);
+        bytes[2 * i + (big ? 1 : 0)] = char(u & 0xFF);
+    }
+    return bytes;
+}
 
 char asciiLower(char c)
 {
@@ -122,6 +155,20 @@ void appendLetter(QString &text, const unsigned char *p, int n)
         text += QStringView(QChar::fromUcs4(codeOf(p, n)));
 }
 
+// Each letter one byte, or one code unit of UTF-16 (an odd last byte a letter of its own).
+Letters evenLetters(QByteArrayView bytes, Encoding encoding)
+{
+    const int width = isUtf16(encoding) ? 2 : 1;
+    Letters letters{isUtf16(encoding) ? codeUnits(bytes, encoding) : Platform::fromAnsi(bytes.toByteArray()), {}, {}};
+    for (qsizetype i = 0; i < letters.text.size(); ++i) {
+        letters.byteAt.push_back(i * width);
+        letters.charAt.push_back(i);
+    }
+    letters.byteAt.push_back(bytes.size());
+    letters.charAt.push_back(letters.text.size());
+    return letters;
+}
+
 Letters utf8Letters(QByteArrayView bytes)
 {
     Letters letters;
@@ -218,6 +265,10 @@ Encoding pageEncoding(QByteArrayView page, QStringView replyHeader)
 {
     if (page.startsWith(kUtf8Bom))
         return Encoding::Utf8;
+    if (page.size() % 2 == 0 && page.startsWith(kUtf16LEBom))
+        return Encoding::Utf16LE;
+    if (page.size() % 2 == 0 && page.startsWith(kUtf16BEBom))
+        return Encoding::Utf16BE;
     if (const QString charset = headerCharset(replyHeader); !charset.isEmpty())
         return encodingOfCharset(charset);
     if (const QString charset = declaredCharset(page); !charset.isEmpty())
@@ -229,6 +280,8 @@ QString decode(QByteArrayView bytes, Encoding encoding)
 {
     if (encoding == Encoding::Utf8)
         return decodeUtf8(bytes);
+    if (isUtf16(encoding))
+        return codeUnits(bytes, encoding).remove(0, bytes.startsWith(encoding == Encoding::Utf16LE ? kUtf16LEBom : kUtf16BEBom));
     return Platform::fromAnsi(bytes.toByteArray());
 }
 
@@ -247,6 +300,9 @@ QByteArray encodeTyped(QStringView text, Encoding encoding)
     switch (encoding) {
     case Encoding::Utf8:
         return text.toUtf8();
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE:
+        return unitBytes(text, encoding);
     case Encoding::CodePage:
         return Platform::toAnsiHtml(text.toString());
     case Encoding::Other:
@@ -257,16 +313,7 @@ QByteArray encodeTyped(QStringView text, Encoding encoding)
 
 QByteArray encodeEdited(QByteArrayView original, QStringView edited, Encoding encoding)
 {
-    Letters letters;
-    if (encoding == Encoding::Utf8) {
-        letters = utf8Letters(original);
-    } else {
-        letters.text = Platform::fromAnsi(original.toByteArray());
-        for (qsizetype i = 0; i <= original.size(); ++i) {
-            letters.byteAt.push_back(i);
-            letters.charAt.push_back(i);
-        }
-    }
+    const Letters letters = encoding == Encoding::Utf8 ? utf8Letters(original) : evenLetters(original, encoding);
     const QString &was = letters.text;
     const qsizetype count = qsizetype(letters.charAt.size()) - 1;
     const auto letter = [&](qsizetype i) {
@@ -290,6 +337,16 @@ QByteArray encodeEdited(QByteArrayView original, QStringView edited, Encoding en
     bytes += encodeTyped(edited.mid(frontChars, edited.size() - frontChars - backChars), encoding);
     bytes += original.sliced(letters.byteAt[size_t(count - back)]);
     return bytes;
+}
+
+QString editText(QByteArrayView page, Encoding encoding)
+{
+    return isUtf16(encoding) ? codeUnits(page, encoding) : Platform::fromAnsi(page.toByteArray());
+}
+
+QByteArray editBytes(QStringView text, Encoding encoding)
+{
+    return isUtf16(encoding) ? unitBytes(text, encoding) : Platform::toAnsi(text.toString());
 }
 
 } // namespace PageEncoding

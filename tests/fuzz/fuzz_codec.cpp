@@ -21,12 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)Platform::toAnsiHtml(wide);
 
     (void)PageEncoding::pageEncoding(bytes, text);
-    for (const auto encoding : {PageEncoding::Encoding::CodePage, PageEncoding::Encoding::Utf8, PageEncoding::Encoding::Other}) {
-        // A leading byte-order mark is the page's, never a value's: decoding drops it.
+    using PageEncoding::Encoding;
+    // A leading byte-order mark is the page's, never a value's: decoding drops it.
+    const bool marked = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    for (const auto encoding : {Encoding::CodePage, Encoding::Utf8, Encoding::Utf16LE, Encoding::Utf16BE, Encoding::Other}) {
         const QString letters = PageEncoding::decode(bytes, encoding);
-        if (!bytes.startsWith("\xEF\xBB\xBF") && PageEncoding::encodeEdited(bytes, letters, encoding) != bytes)
+        if (!marked && PageEncoding::encodeEdited(bytes, letters, encoding) != bytes)
             std::abort();
         (void)PageEncoding::encodeEdited(bytes, wide, encoding);
+        const QByteArray even = bytes.first(bytes.size() & ~qsizetype(1));
+        if (PageEncoding::editBytes(PageEncoding::editText(even, encoding), encoding) != even)
+            std::abort();
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringEncoder>
 #include <QTest>
 
 #include "core/modCommon.h"
@@ -53,6 +54,13 @@ struct Page {
         return Page{lead, declaration, t + title, k + keywords, d + description, body}.bytes() + "\r\n";
     }
 };
+
+// A page's UTF-8 bytes as UTF-16 (little-endian) after its byte-order mark.
+QByteArray utf16(const QByteArray &utf8)
+{
+    QStringEncoder toUtf16(QStringEncoder::Utf16LE);
+    return QByteArray("\xFF\xFE") + QByteArray(toUtf16(QString::fromUtf8(utf8)));
+}
 
 class MetaTagEncodings : public MetaTagTest {
 protected:
@@ -119,7 +127,7 @@ TEST_F(MetaTagEncodings, TheBoxesShowThePagesLettersInTheEncodingItDeclares)
 // A page opened, one box typed into, Update: the typed text goes in the page's own encoding (what a
 // code page lacks, and every letter beyond ASCII in another encoding, as "&#N;"), and the boxes
 // left alone give back the page's bytes exactly: "à" (C3 A0) and "Р" (D0 A0) beside a changed
-// title, invalid bytes of a page that claims UTF-8.
+// title, invalid bytes of a page that claims UTF-8; a UTF-16 page stays UTF-16.
 TEST_F(MetaTagEncodings, AnUpdateWritesTypedLettersInThePagesEncodingAndKeepsTheRest)
 {
     const QString typed = u"Cr\u00E8me br\u00FBl\u00E9e"_s;
@@ -127,7 +135,7 @@ TEST_F(MetaTagEncodings, AnUpdateWritesTypedLettersInThePagesEncodingAndKeepsThe
     const QByteArray typed1252 = "Cr\xE8me br\xFBl\xE9" "e";
     const QByteArray typedRefs = "Cr&#232;me br&#251;l&#233;e";
     const QByteArray aLaCarte = "\xC3\xA0 la carte, \xD0\xA0\xD1\x8B\xD0\xBD\xD0\xBE\xD0\xBA";   // "à la carte, Рынок"
-    const struct { Page page; bool retitle; QByteArray written; } cases[] = {
+    const struct { Page page; bool retitle; QByteArray written; bool wide = false; } cases[] = {
         {{{}, kMetaUtf8, "T", "k", "d"}, false, typedUtf8},
         {{{}, kEquivUtf8, "T", "k", "d"}, false, typedUtf8},
         {{{}, {}, kCafeMoscow, "k", "d"}, false, typedUtf8},
@@ -138,10 +146,11 @@ TEST_F(MetaTagEncodings, AnUpdateWritesTypedLettersInThePagesEncodingAndKeepsThe
         {{{}, kMetaUtf8, "T", "\xE9t\xE9 \xC3", "d", "\xFF\xC3\xA0\xE0"}, false, typedUtf8},
         {{{}, {}, "Old", aLaCarte, "\xD0\xA0" "d\xC2\xA0"}, true, typedUtf8},
         {{{}, kMetaUtf8, "Old", aLaCarte, "d", "\xE9"}, true, typedUtf8},
+        {{{}, {}, kCafeMoscow, aLaCarte, "d"}, false, typedUtf8, true},
     };
     open();
     for (const auto &c : cases) {
-        env.writeFile(site + u"page.htm"_s, c.page.bytes());
+        env.writeFile(site + u"page.htm"_s, c.wide ? utf16(c.page.bytes()) : c.page.bytes());
         w->addDirs(site);
         w->txtTitle->clear();
         enter(site + u"page.htm"_s);
@@ -150,7 +159,7 @@ TEST_F(MetaTagEncodings, AnUpdateWritesTypedLettersInThePagesEncodingAndKeepsThe
         update(true);
         const QByteArray expected = c.retitle ? c.page.replaced(c.written, c.page.keywords, c.page.description)
                                               : c.page.replaced(c.page.title, c.page.keywords, c.written);
-        EXPECT_EQ(fileBytes(u"page.htm"_s), expected) << c.page.bytes().data();
+        EXPECT_EQ(fileBytes(u"page.htm"_s), c.wide ? utf16(expected) : expected) << c.page.bytes().data();
     }
     EXPECT_EQ(env.dialogs.shown().size(), std::size(cases));   // each update's question only
 }

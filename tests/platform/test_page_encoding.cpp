@@ -42,6 +42,24 @@ TEST(PageEncoding, TheMarkTheHeaderTheDeclarationThenTheBytesDecide)
     }
 }
 
+// A UTF-16 page is known by its byte-order mark alone, on a page of an even length.
+TEST(PageEncoding, AUtf16PageIsKnownByItsMark)
+{
+    const struct { QByteArray page; Encoding expected; QString letters; } cases[] = {
+        {QByteArray("\xFF\xFE<\0\x1C\x04", 6), Encoding::Utf16LE, QStringLiteral("<\u041C")},
+        {QByteArray("\xFE\xFF\0<\x04\x1C\xD8\x3D", 8), Encoding::Utf16BE, QStringLiteral("<\u041C\xD83D")},
+        {QByteArray("\xFF\xFE<\0x", 5), Encoding::CodePage, QStringLiteral("\u00FF\u00FE<\0x")},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(pageEncoding(c.page), c.expected);
+        EXPECT_EQ(decodePage(c.page), c.letters);
+        // The editors' view of the page gives its bytes back, a lone surrogate too.
+        EXPECT_EQ(editBytes(editText(c.page, c.expected), c.expected), c.page);
+    }
+    EXPECT_EQ(encodeEdited(QByteArray("a\0\x3D\xD8", 4), QStringLiteral("a\xD83D\U0001F600"), Encoding::Utf16LE),
+              QByteArray("a\0\x3D\xD8\x3D\xD8\0\xDE", 8));
+}
+
 // Only what differs from the page's own value is encoded; the letters both share keep their bytes.
 TEST(PageEncoding, AnEditKeepsTheBytesOfTheLettersItShares)
 {
