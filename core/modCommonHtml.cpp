@@ -3,6 +3,7 @@
 #include "core/modCommon.h"
 #include "platform/Codec1252.h"
 #include "platform/Dialogs.h"
+#include "platform/PageEncoding.h"
 #include "platform/TextFile.h"
 
 #include <QFile>
@@ -54,10 +55,10 @@ void showModuleError(const QString &routine, const QString &errorText)
                      QStringLiteral("Error"));
 }
 
-// The text of a page file, or nothing with the reason when it cannot be read or is larger than
+// The bytes of a page file, or nothing with the reason when it cannot be read or is larger than
 // kMaxHtmlFileBytes. The size is checked before anything is held; a file that changes its size
 // while it is read is refused rather than taken in part.
-std::optional<QString> readPageFile(const QString &path, QString &error)
+std::optional<QByteArray> readPageFile(const QString &path, QString &error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -78,18 +79,42 @@ std::optional<QString> readPageFile(const QString &path, QString &error)
                                                       : QStringLiteral("The file changed while it was read.");
         return std::nullopt;
     }
-    return Platform::fromAnsi(bytes);
+    return bytes;
 }
 
-// The file's text, or nothing (after the routine's error box) when it cannot be read.
-std::optional<QString> readForEdit(const QString &file, const QString &routine)
+// The file's bytes, or nothing (after the routine's error box) when it cannot be read.
+std::optional<QByteArray> readForEdit(const QString &file, const QString &routine)
 {
     QString error;
-    std::optional<QString> text = readPageFile(file, error);
-    if (!text)
+    std::optional<QByteArray> bytes = readPageFile(file, error);
+    if (!bytes)
         showModuleError(routine, error);
-    return text;
+    return bytes;
 }
+
+// A page being edited as PageEncoding::editText gives it, so that whatever is not edited is
+// written back as it came, and its encoding, in which the edited text goes in.
+struct PageBytes {
+    PageEncoding::Encoding encoding;
+    QString text;
+
+    explicit PageBytes(const QByteArray &bytes)
+        : encoding(PageEncoding::pageEncoding(bytes)), text(PageEncoding::editText(bytes, encoding))
+    {
+    }
+    // Text the user gave, as the page holds it.
+    QString typed(const QString &value) const { return asText(PageEncoding::encodeTyped(value, encoding)); }
+    // The user's value in place of the page's `original` one.
+    QString edited(const QString &original, const QString &value) const
+    {
+        return asText(PageEncoding::encodeEdited(PageEncoding::editBytes(original, encoding), value, encoding));
+    }
+    // The page's bytes with the CR LF the write appends.
+    QByteArray bytes() const { return PageEncoding::editBytes(QString(text + kCrLf), encoding); }
+
+private:
+    QString asText(const QByteArray &bytes) const { return PageEncoding::editText(bytes, encoding); }
+};
 
 // Builds the edited copy of a text in one pass: the cuts and insertions come in the order of
 // their places in the original.
@@ -331,7 +356,7 @@ QString readHTMLFile(const QString &path, int part)
     if (path.isEmpty())
         return QString();
     QString error;
-    const std::optional<QString> read = readPageFile(path, error);
+    const std::optional<QByteArray> read = readPageFile(path, error);
     if (!read) {
         Platform::msgBox(error + kCrLf
                              + QStringLiteral("Open HTML file error. Please make sure the file is not "
@@ -339,7 +364,7 @@ QString readHTMLFile(const QString &path, int part)
                          Platform::Information, QStringLiteral("Error"));
         return QString();
     }
-    const QString &text = *read;
+    const QString text = PageEncoding::decodePage(*read);
     std::optional<std::pair<qsizetype, qsizetype>> range;
     switch (part) {
     case WholeFile:
@@ -355,37 +380,57 @@ QString readHTMLFile(const QString &path, int part)
     }
 }
 
+namespace {
+
+// The title, keywords and description of the page's head as they stand in the text.
+ShownMetaTags headTags(const QString &text)
+{
+    ShownMetaTags tags;
+    if (const auto head = findPair(text, u"<head>", u"</head>", 6)) {
+        QString visible;
+        retrieveMetaTag(text.mid(head->first, head->second - head->first + 7), tags.keywords, tags.description,
+                        tags.title, visible);
+    }
+    return tags;
+}
+
+} // namespace
+
 std::optional<MetaTagEdit> insertedMetaTags(const QString &file, const QString &title, const QString &keywords,
                                             const QString &description)
 {
     const QString routine = QStringLiteral("insertMetaTag");
     if (!Platform::fileExists(file))
         return std::nullopt;
-    std::optional<QString> read = readForEdit(file, routine);
+    const std::optional<QByteArray> read = readForEdit(file, routine);
     if (!read)
         return std::nullopt;
-    QString text = *read;
-    const QString keywordsTag = metaTag(QStringLiteral("keywords"), keywords);
-    const QString descriptionTag = metaTag(QStringLiteral("description"), description);
+    PageBytes page(*read);
+    QString &text = page.text;
+    const QString titlePiece = page.typed(title);
+    const QString keywordsPiece = page.typed(keywords);
+    const QString descriptionPiece = page.typed(description);
+    const QString keywordsTag = metaTag(QStringLiteral("keywords"), keywordsPiece);
+    const QString descriptionTag = metaTag(QStringLiteral("description"), descriptionPiece);
 
     const qsizetype head = indexOfNoCase(text, u"<head>");
     if (head >= 0) {
         if (const auto titleRange = findPair(text, u"<title>", u"</title>", 7))
-            text.insert(titleRange->first + 7, title);
+            text.insert(titleRange->first + 7, titlePiece);
         else
-            text.insert(head + 6, QStringLiteral("<title>") + title + QStringLiteral("</title>"));
-        const MetaMarks marks = insertIntoExistingTags(text, keywords, description);
+            text.insert(head + 6, QStringLiteral("<title>") + titlePiece + QStringLiteral("</title>"));
+        const MetaMarks marks = insertIntoExistingTags(text, keywordsPiece, descriptionPiece);
         const qsizetype afterHead = indexOfNoCase(text, u"<head>") + 6;
         if (!marks.description)
             text.insert(afterHead, descriptionTag + kCrLf);
         if (!marks.keywords)
             text.insert(afterHead, keywordsTag + kCrLf);
     } else if (const qsizetype html = indexOfNoCase(text, u"<html>"); html >= 0) {
-        text.insert(html + 6, QStringLiteral("<head><title>") + title + QStringLiteral("</title>")
+        text.insert(html + 6, QStringLiteral("<head><title>") + titlePiece + QStringLiteral("</title>")
                                   + kCrLf + keywordsTag + kCrLf + descriptionTag + kCrLf
                                   + QStringLiteral("</head>"));
     }
-    return MetaTagEdit{file, text, routine};
+    return MetaTagEdit{file, page.bytes(), routine};
 }
 
 std::optional<MetaTagEdit> replacedMetaTags(const QString &file, const QString &title, const QString &keywords,
@@ -394,14 +439,17 @@ std::optional<MetaTagEdit> replacedMetaTags(const QString &file, const QString &
     const QString routine = QStringLiteral("replaceMetaTag");
     if (!Platform::fileExists(file))
         return std::nullopt;
-    std::optional<QString> read = readForEdit(file, routine);
+    const std::optional<QByteArray> read = readForEdit(file, routine);
     if (!read)
         return std::nullopt;
-    QString text = *read;
+    PageBytes page(*read);
+    QString &text = page.text;
+    // A value the user left as the page shows it keeps the page's own bytes.
+    const ShownMetaTags was = headTags(text);
     removeMetaTags(text);
 
-    const QString tags = metaTag(QStringLiteral("keywords"), keywords) + kCrLf
-                         + metaTag(QStringLiteral("description"), description);
+    const QString tags = metaTag(QStringLiteral("keywords"), page.edited(was.keywords, keywords)) + kCrLf
+                         + metaTag(QStringLiteral("description"), page.edited(was.description, description));
     if (const qsizetype head = indexOfNoCase(text, u"<head>"); head >= 0)
         text.insert(head + 6, kCrLf + tags);
     else if (const qsizetype html = indexOfNoCase(text, u"<html>"); html >= 0)
@@ -411,16 +459,15 @@ std::optional<MetaTagEdit> replacedMetaTags(const QString &file, const QString &
 
     if (const auto titleRange = findPair(text, u"<title>", u"</title>", 7)) {
         const qsizetype from = titleRange->first + 7;
-        text.replace(from, titleRange->second - from, title);
+        text.replace(from, titleRange->second - from, page.edited(was.title, title));
     }
-    return MetaTagEdit{file, text, routine};
+    return MetaTagEdit{file, page.bytes(), routine};
 }
 
-// The edited text goes back through an atomic replacement, so a failed write leaves the old
-// file. Characters the user typed that have no byte are written as character references.
+// The edited page goes back through an atomic replacement, so a failed write leaves the old file.
 bool writeMetaTagEdit(const MetaTagEdit &edit)
 {
-    return Platform::writeBinaryFileAtomically(edit.file, Platform::toAnsiHtml(edit.text + kCrLf));
+    return Platform::writeBinaryFileAtomically(edit.file, edit.bytes);
 }
 
 void reportUnwrittenEdit(const MetaTagEdit &edit)

@@ -1,8 +1,11 @@
 #pragma once
 // Reading local HTML files and editing their title, keywords and description. The routines work
-// on plain text with simple searches that ignore letter case; they do not parse HTML.
+// on plain text with simple searches that ignore letter case; they do not parse HTML. A page is
+// read in the encoding it declares (PageEncoding); an edit puts the new values in that encoding
+// among the page's own bytes, which stay as they were.
 #include <optional>
 
+#include <QByteArray>
 #include <QString>
 
 namespace modCommon {
@@ -13,7 +16,7 @@ inline constexpr qsizetype kMaxHtmlFileBytes = 8 * 1024 * 1024;
 // Parts of an HTML file that readHTMLFile can return.
 enum HtmlPart : int { WholeFile = 0, HeadPart = 1, BodyPart = 2 };
 
-// The whole file (part 0), its "<head>" ... "</head>" section (part 1) or its "<body" ...
+// The letters of the whole file (part 0), its "<head>" ... "</head>" section (part 1) or its "<body" ...
 // "</body>" section (part 2). Empty for an empty path, a missing section or a file that cannot
 // be read or is larger than kMaxHtmlFileBytes (the last two are reported in a message box).
 QString readHTMLFile(const QString &path, int part);
@@ -25,7 +28,8 @@ void insertMetaTag(const QString &file, const QString &title, const QString &key
                    const QString &description);
 
 // Removes the file's keywords and description tags from its head, puts new ones after "<head>"
-// and replaces the text of an existing title.
+// and replaces the text of an existing title. What a new value shares at its start and end with
+// the head's old one keeps the old bytes, so a value given back unchanged changes no byte.
 void replaceMetaTag(const QString &file, const QString &title, const QString &keywords,
                     const QString &description);
 
@@ -33,7 +37,7 @@ void replaceMetaTag(const QString &file, const QString &title, const QString &ke
 // editing many files can overlap their writes.
 struct MetaTagEdit {
     QString file;
-    QString text;      // the whole edited text, without the CR LF the write appends
+    QByteArray bytes;   // the edited page, ending in the CR LF the routines append
     QString routine;   // "insertMetaTag" or "replaceMetaTag", for the box of a failed write
 };
 
@@ -44,7 +48,7 @@ std::optional<MetaTagEdit> insertedMetaTags(const QString &file, const QString &
 std::optional<MetaTagEdit> replacedMetaTags(const QString &file, const QString &title, const QString &keywords,
                                             const QString &description);
 
-// Replaces the file atomically with the edited text and one CR LF; false, the old file kept, when
+// Replaces the file atomically with the edited page; false, the old file kept, when
 // that fails. Shows nothing, so it may run on any thread.
 bool writeMetaTagEdit(const MetaTagEdit &edit);
 

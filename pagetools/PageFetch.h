@@ -1,6 +1,7 @@
 #pragma once
 // A page tool's own fetch through the shared page fetch.
 #include <QLatin1StringView>
+#include <QString>
 
 namespace PageFetch {
 
@@ -8,5 +9,9 @@ namespace PageFetch {
 // closed, so that neither its page nor a box about it comes later, and the pointer back to the
 // arrow. A fetch of another kind goes on.
 void cancel(QLatin1StringView requestKind);
+
+// The letters of the page the fetch is handing over (one character per byte), in the encoding
+// its reply header or the page itself declares. Called by a receiver while it gets the page.
+QString pageText(const QString &page);
 
 } // namespace PageFetch

@@ -419,7 +419,7 @@ void frmMetaTag::cboAddress_KeyDown(int keyCode)
 void frmMetaTag::pageArrived(const QString &page)
 {
     lblStatusBar->setText(u"Done"_s);
-    getMetaTag(page);
+    getMetaTag(PageFetch::pageText(page));
 }
 
 void frmMetaTag::getMetaTag(const QString &sFileData)

@@ -21,6 +21,7 @@
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
 #include "platform/Folders.h"
+#include "platform/PageEncoding.h"
 #include "platform/Shell.h"
 #include "platform/TextFile.h"
 #include "transport/frmHTTP.h"
@@ -142,7 +143,7 @@ void frmOptimizer::registerReceiver()
     frmHTTP::PageReceiver receiver;
     receiver.pageArrived = [this](const QString &page, int) {
         QPointer<frmOptimizer> self = this;
-        Renovator(page);
+        Renovator(PageFetch::pageText(page));
         if (self)
             cmdRenovator->setEnabled(true);
     };
@@ -275,10 +276,10 @@ QString frmOptimizer::getFileData(const QString &path)
     };
     if (QFileInfo(path).size() > frmHTTP::kMaxPageChars)
         return fail(u"The file is larger than "_s + QString::number(frmHTTP::kMaxPageChars) + u" bytes: "_s);
-    const std::optional<QString> text = Platform::readTextFile(path);
-    if (!text)
+    const std::optional<QByteArray> bytes = Platform::readBinaryFile(path);
+    if (!bytes)
         return fail(u"The file could not be read: "_s);
-    return *text;
+    return PageEncoding::decodePage(*bytes);
 }
 
 QString frmOptimizer::reportPath() const

@@ -1,6 +1,7 @@
 #include "ranking/KeywordBuilderText.h"
 
 #include "core/modCommonHtml.h"
+#include "platform/Codec1252.h"
 #include "ranking/RankingSearch.h"
 
 namespace KeywordBuilderText {
@@ -93,6 +94,13 @@ QString noPageReason(int statusCode)
     default:
         return QString::number(statusCode);
     }
+}
+
+QByteArray savedList(const QString &list)
+{
+    bool held = false;
+    const QByteArray ansi = Platform::toAnsi(list, &held);
+    return held ? ansi : QByteArray("\xEF\xBB\xBF") + list.toUtf8();
 }
 
 } // namespace KeywordBuilderText

@@ -27,6 +27,10 @@ inline constexpr qsizetype kMaxSiteKeywordChars = 32 * 1024;
 // single longer keyword is cut at the bound).
 QString getKeywords(const QString &page, bool onePerLine);
 
+// The saved list's bytes: the 8-bit code page when it holds every keyword, else UTF-8 with a
+// byte-order mark, so that no letter becomes "?".
+QByteArray savedList(const QString &list);
+
 // Why the page fetch gave no page, from the status it ended with.
 QString noPageReason(int statusCode);
 

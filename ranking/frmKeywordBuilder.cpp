@@ -8,6 +8,7 @@
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/LongWordWrap.h"
+#include "platform/PageEncoding.h"
 #include "platform/TextFile.h"
 #include "ranking/KeywordBuilderText.h"
 #include "ranking/SearchQuery.h"
@@ -68,7 +69,9 @@ frmKeywordBuilder::frmKeywordBuilder(QWidget *parent) : QDialog(parent), Timer1(
             return;
         if (page.isEmpty())
             noPage(QStringLiteral("empty page"));
-        ProcessData(page);
+        // A site's keywords are read in the page's own encoding; the result page's addresses stay bytes.
+        const frmHTTP *http = frmHTTP::loadedInstance();
+        ProcessData(m_phase == 0 || !http ? page : PageEncoding::decodeFetchedPage(page, http->replyHeader()));
     };
     receiver.connectFailed = [this] { fetchFailed(); };
     receiver.silentConnectFailure = true;
@@ -372,7 +375,7 @@ void frmKeywordBuilder::saveKeywords()
                             Platform::YesNo | Platform::Information, QStringLiteral("Save URL"))
                == Platform::No)
         return;
-    if (!Platform::writeTextFileAtomically(file, modCommon::multiLineText(txtKeywordList) + kCrLf)) {
+    if (!Platform::writeBinaryFileAtomically(file, KeywordBuilderText::savedList(modCommon::multiLineText(txtKeywordList) + kCrLf))) {
         Platform::msgBox(QStringLiteral("saveKeywords_Error: the file could not be written: ") + file,
                          Platform::Critical, QStringLiteral("Save Keywords"));
         return;

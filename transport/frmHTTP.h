@@ -81,6 +81,8 @@ public:
     // line's code, 0 before it or when it cannot be read.
     int statusCode() const { return m_reply.status().value_or(0); }
     QString currentURL() const { return m_currentURL; }
+    // The reply's header, for the receiver of its page: its Content-Type names the page's charset.
+    const QString &replyHeader() const { return m_headerText; }
 
 private:
     explicit frmHTTP(QWidget *parent = nullptr);

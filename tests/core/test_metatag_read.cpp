@@ -42,9 +42,9 @@ protected:
 TEST_F(HtmlFileReader, ReturnsWholeFileHeadOrBody)
 {
     const QString path = page("<html><HEAD><title>\xc3\xa9</title></HEAD>\r\n<BODY bgcolor=x>Hi</body></html>");
-    EXPECT_EQ(modCommon::readHTMLFile(path, 0),
-              QString::fromLatin1("<html><HEAD><title>\xc3\xa9</title></HEAD>\r\n<BODY bgcolor=x>Hi</body></html>"));
-    EXPECT_EQ(modCommon::readHTMLFile(path, 1), QString::fromLatin1("<HEAD><title>\xc3\xa9</title></HEAD>"));
+    // The letters, in the encoding the bytes are in.
+    EXPECT_EQ(modCommon::readHTMLFile(path, 0), u"<html><HEAD><title>\u00E9</title></HEAD>\r\n<BODY bgcolor=x>Hi</body></html>"_s);
+    EXPECT_EQ(modCommon::readHTMLFile(path, 1), u"<HEAD><title>\u00E9</title></HEAD>"_s);
     EXPECT_EQ(modCommon::readHTMLFile(path, 2), u"<BODY bgcolor=x>Hi</body>"_s);
     EXPECT_EQ(modCommon::readHTMLFile(path, 3), QString());
 }

@@ -1,5 +1,7 @@
-// The codec must map any bytes to text and back unchanged, and never fail on any text.
+// The codec must map any bytes to text and back unchanged, and never fail on any text. A page's
+// value given back as it was decoded keeps every byte, in any encoding, invalid bytes and all.
 #include "platform/Codec1252.h"
+#include "platform/PageEncoding.h"
 
 #include <cstdlib>
 
@@ -17,5 +19,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (encoded.size() != wide.size())
         std::abort();
     (void)Platform::toAnsiHtml(wide);
+
+    (void)PageEncoding::pageEncoding(bytes, text);
+    using PageEncoding::Encoding;
+    // A leading byte-order mark is the page's, never a value's: decoding drops it.
+    const bool marked = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    for (const auto encoding : {Encoding::CodePage, Encoding::Utf8, Encoding::Utf16LE, Encoding::Utf16BE, Encoding::Other}) {
+        const QString letters = PageEncoding::decode(bytes, encoding);
+        if (!marked && PageEncoding::encodeEdited(bytes, letters, encoding) != bytes)
+            std::abort();
+        (void)PageEncoding::encodeEdited(bytes, wide, encoding);
+        const QByteArray even = bytes.first(bytes.size() & ~qsizetype(1));
+        if (PageEncoding::editBytes(PageEncoding::editText(even, encoding), encoding) != even)
+            std::abort();
+    }
     return 0;
 }

@@ -1,8 +1,10 @@
 // Any page: extracting meta tags and plain text never crashes or hangs, and inserting meta tags
-// into a file only adds text: every byte of the page is still there, in order.
+// into a file only adds text: every byte of the page is still there, in order, whatever its
+// encoding.
 #include "core/modCommonHtml.h"
 #include "platform/Codec1252.h"
 #include "platform/Dialogs.h"
+#include "platform/PageEncoding.h"
 #include "platform/TextFile.h"
 #include "transport/modDSSockUrl.h"
 
@@ -53,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!Platform::writeBinaryFileAtomically(file, bytes))
         std::abort();
     modCommon::replaceMetaTag(file, QStringLiteral("T"), QStringLiteral("k"), QStringLiteral("d"));
-    if (!Platform::readBinaryFile(file).value_or(QByteArray()).endsWith("\r\n"))
+    const PageEncoding::Encoding encoding = PageEncoding::pageEncoding(bytes);
+    if (!Platform::readBinaryFile(file).value_or(QByteArray()).endsWith(PageEncoding::editBytes(u"\r\n", encoding)))
         std::abort();
     return 0;
 }

@@ -234,3 +234,45 @@ TEST_F(OptimizerWindow, HistoryIsSavedWhenTheWindowGoes)
     EXPECT_EQ(frmOptimizer::instance()->cboSiteURL->count(), 2);
     EXPECT_TRUE(frmOptimizer::instance()->cboSiteURL->currentText().isEmpty());
 }
+
+// The report counts and measures the page's letters and shows them: a page served as UTF-8 (its
+// Content-Type comes before its own declaration), an undeclared UTF-8 file, and a code page file
+// as ever.
+TEST_F(OptimizerWindow, TheReportCountsAndShowsThePagesLetters)
+{
+    const QByteArray row = "</font></td><td align=center><font FACE=Arial SIZE=2 COLOR=#000000>";
+    const QByteArray moscow = "&#1052;&#1086;&#1089;&#1082;&#1074;&#1072;";
+    const struct { QByteArray page; const char *header; } cases[] = {
+        {"<html><head><meta charset=windows-1252><title>Caf\xC3\xA9 \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0</title>"
+         "<meta name=keywords content=\"caf\xC3\xA9,\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0\"></head>"
+         "<body>caf\xC3\xA9 caf\xC3\xA9 caf\xC3\xA9 \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0</body></html>",
+         "Content-Type: text/html; charset=utf-8\r\n"},
+        {"<html><head><title>Caf\xC3\xA9 \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0</title>"
+         "<meta name=keywords content=\"caf\xC3\xA9,\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0\"></head>"
+         "<body>caf\xC3\xA9 caf\xC3\xA9 caf\xC3\xA9 \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0</body></html>",
+         nullptr},
+        {"<html><head><title>Caf\xE9 Moskva</title><meta name=keywords content=\"caf\xE9,Moskva\"></head>"
+         "<body>caf\xE9 caf\xE9 caf\xE9 Moskva</body></html>",
+         nullptr},
+    };
+    LoopbackServer server;
+    for (const auto &c : cases) {
+        env.shellRequests.clear();
+        QString address = env.programFolder() + u"page.htm"_s;
+        TestEnvironment::writeFile(address, c.page);
+        if (c.header) {
+            server.replyWith(LoopbackServer::httpReply(200, c.page, c.header));
+            address = server.hostPort() + u"/page.htm"_s;
+        }
+        run(address);
+        ASSERT_TRUE(Platform::waitUntil([this] { return !env.shellRequests.isEmpty(); }, kWaitMs));
+        const QByteArray report = TestEnvironment::readFile(env.shellRequests.value(0).mid(5));
+        const QByteArray second = c.page.contains("Moskva") ? QByteArray("Moskva") : moscow;
+        EXPECT_TRUE(report.contains("The title tag is 11 characters long")) << c.page.data();
+        EXPECT_TRUE(report.contains("The keywords are 11 characters long")) << c.page.data();
+        EXPECT_TRUE(report.contains(QByteArray("Caf\xE9 " + second))) << c.page.data();
+        EXPECT_TRUE(report.contains(QByteArray("caf\xE9" + row + "3<"))) << c.page.data();
+        EXPECT_TRUE(report.contains(QByteArray(second + row + "1<"))) << c.page.data();
+    }
+    EXPECT_TRUE(env.dialogs.shown().isEmpty());
+}

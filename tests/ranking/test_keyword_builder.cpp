@@ -75,6 +75,15 @@ protected:
             client->write(LoopbackServer::httpReply(200, "<meta name=keywords content=\"a,b\">"));
         else if (path == "/long")
             client->write(LoopbackServer::httpReply(200, "<meta name=keywords content=\"" + QByteArray(2 << 20, 'w') + "\">"));
+        else if (path == "/u8")
+            client->write(LoopbackServer::httpReply(
+                200, "<head><meta charset=utf-8><meta name=keywords content=\"caf\xC3\xA9,cr\xC3\xA8me\"></head>"));
+        else if (path == "/u8h")
+            client->write(LoopbackServer::httpReply(
+                200, "<head><meta charset=windows-1252><meta name=keywords content=\"\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0\"></head>",
+                "Content-Type: text/html; charset=UTF-8\r\n"));
+        else if (path == "/w")
+            client->write(LoopbackServer::httpReply(200, "<meta name=keywords content=\"na\xEFve\">"));
         else if (path == "/s404")
             client->write(LoopbackServer::httpReply(404, "gone"));
         else if (path == "/loop")
@@ -418,4 +427,31 @@ TEST_F(KeywordBuilder, SavedListGetsItsNameAndAsksBeforeReplacing)
     EXPECT_EQ(env.dialogs.shown().last().title, u"Save Keywords"_s);
     EXPECT_EQ(status(), QString());
     EXPECT_FALSE(QFile::exists(folder + u"failed.txt"_s));
+}
+
+// Sites' keywords are listed in their pages' encodings; the saved list keeps every letter: the
+// code page when it holds them all, else UTF-8 with a byte-order mark.
+TEST_F(KeywordBuilder, SitesKeywordsAreReadInTheirEncodingAndSavedWithoutLosingALetter)
+{
+    writeEngine(3);
+    const QByteArray h = host.toLatin1();
+    anchors = "<a href=http://" + h + "/u8>1</a><a href=http://" + h + "/u8h>2</a><a href=http://" + h + "/w>3</a>";
+    open();
+    run();
+    EXPECT_EQ(box(), u"\r\ncaf\u00E9\r\ncr\u00E8me\r\n\u041C\u043E\u0441\u043A\u0432\u0430\r\nna\u00EFve"_s);
+    const QString file = env.root() + u"/list.txt"_s;
+    const struct { QString list; QByteArray saved; } cases[] = {
+        {u"caf\u00E9 na\u00EFve"_s, "caf\xE9 na\xEFve\r\n"},
+        {u"caf\u00E9 \u043F\u043E\u0438\u0441\u043A"_s, "\xEF\xBB\xBF" "caf\xC3\xA9 \xD0\xBF\xD0\xBE\xD0\xB8\xD1\x81\xD0\xBA\r\n"},
+    };
+    for (const auto &c : cases) {
+        w->txtKeywordList->setFocus();
+        QTest::keySequence(w->txtKeywordList, QKeySequence::SelectAll);
+        TestSupport::typeText(w->txtKeywordList, c.list);
+        env.dialogs.answerFile(file, 2);
+        if (QFile::exists(file))
+            env.dialogs.answerMessage(Platform::Yes);
+        TestSupport::clickOn(w->Command1[2]);
+        EXPECT_EQ(env.readFile(file), c.saved);
+    }
 }
