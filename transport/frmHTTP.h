@@ -63,8 +63,8 @@ public:
     QString Tag;
 
     // Starts a fetch of the kind in `Tag`; returns when the request has been sent or the
-    // connection has failed. An address with characters the request can not carry is refused
-    // with a box naming them, as a failed fetch. One fetch runs at a time: a fetch under way of the same kind is
+    // connection has failed. An address with characters the request can not carry, or an https
+    // address, is refused with a box saying so, as a failed fetch; so is a redirect to https. One fetch runs at a time: a fetch under way of the same kind is
     // replaced; one of another kind (another window's) is ended first as a failed fetch, with a
     // box saying it was stopped for this one, and its receiver is told at once (connectFailed).
     void Connect(const QString &sURL);
@@ -86,7 +86,8 @@ private:
     explicit frmHTTP(QWidget *parent = nullptr);
 
     void startFetch(const QString &url);
-    // Refuses, with its box, an address the request can not carry; the kind's receiver is told.
+    // Refuses, with its box, an address the request can not carry or an https one; the kind's
+    // receiver is told.
     bool addressRefused(const QString &kind, const QString &url);
     // Whether a fetch is under way: started and neither ended nor given up by its caller.
     bool fetchUnderWay() const;
