@@ -145,6 +145,7 @@ void frmHTTP::resetSocket2()
 void frmHTTP::Connect(const QString &sURL)
 {
     const QString kind = Tag;
+    m_httpsRefusal.clear();
     if (addressRefused(kind, sURL))
         return;
     // A box about a stopped fetch runs the event loop, in which yet another fetch may start.
@@ -177,6 +178,7 @@ bool frmHTTP::addressRefused(const QString &kind, const QString &url)
     }
     Platform::setBusyPointer(false);
     if (https) {
+        m_httpsRefusal = modDSSock::httpsReason();
         modDSSock::writeErrorLog(u"HTTP fetch refused: "_s + modDSSock::httpsRefusal(url));
         const PageReceiver *registered = liveReceiver(kind);
         if (!(registered && registered->silentHttpFailure))
@@ -494,10 +496,10 @@ void frmHTTP::followRedirect()
     }
     const QString target = modDSSock::resolveLocation(m_currentURL, m_location);
     if (modDSSock::isHttpsAddress(target)) {
-        const QString reason = modDSSock::httpsRedirectRefusal(target);
-        modDSSock::writeErrorLog(u"HTTP fetch refused: "_s + reason + kCrLf + u"URL: "_s + m_currentURL);
-        endFailed(quietHttpFailure(), reason.left(1).toUpper() + reason.mid(1) + u'.', Platform::Information,
-                  u"HTTP"_s);
+        m_httpsRefusal = modDSSock::httpsRedirectRefusal(target);
+        modDSSock::writeErrorLog(u"HTTP fetch refused: "_s + m_httpsRefusal + kCrLf + u"URL: "_s + m_currentURL);
+        endFailed(quietHttpFailure(), m_httpsRefusal.left(1).toUpper() + m_httpsRefusal.mid(1) + u'.',
+                  Platform::Information, u"HTTP"_s);
         return;
     }
     m_currentURL = target;

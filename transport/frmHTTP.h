@@ -81,6 +81,9 @@ public:
     // line's code, 0 before it or when it cannot be read.
     int statusCode() const { return m_reply.status().value_or(0); }
     QString currentURL() const { return m_currentURL; }
+    // Why the last fetch was refused for an https address, typed or a redirect's, for a run that
+    // shows no box; empty when it was not.
+    QString httpsRefusal() const { return m_httpsRefusal; }
 
 private:
     explicit frmHTTP(QWidget *parent = nullptr);
@@ -144,6 +147,7 @@ private:
     bool m_cutAtCap = false;
     int m_redirects = 0;
     QString m_lastError;
+    QString m_httpsRefusal;
     bool m_socketFailed = false;
     // The reply's size so far in bytes (one character per byte), header included.
     qint64 m_receivedChars = 0;
