@@ -64,9 +64,10 @@ public:
 
     // Starts a fetch of the kind in `Tag`; returns when the request has been sent or the
     // connection has failed. An address with characters the request can not carry, or an https
-    // address, is refused with a box saying so, as a failed fetch; so is a redirect to https. One fetch runs at a time: a fetch under way of the same kind is
-    // replaced; one of another kind (another window's) is ended first as a failed fetch, with a
-    // box saying it was stopped for this one, and its receiver is told at once (connectFailed).
+    // address, is refused with a box saying so, as a failed fetch; so is a redirect to https.
+    // One fetch runs at a time: a fetch under way of the same kind is replaced; one of another
+    // kind (another window's) is ended first as a failed fetch, with a box saying it was stopped
+    // for this one, and its receiver is told at once (connectFailed).
     void Connect(const QString &sURL);
     // Clears the reply state for a new fetch.
     void resetSocket2();
