@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QWindow>
 
 namespace Platform {
 namespace {
@@ -78,6 +79,16 @@ QWidget *dialogParent()
     return active && active->windowType() == Qt::SplashScreen ? nullptr : active;
 }
 
+// Keeps the dialog over `window` without `window` owning it.
+void standOver(QDialog &dialog, const QWidget *window)
+{
+    if (!window || !window->windowHandle())
+        return;
+    dialog.winId();
+    if (QWindow *own = dialog.windowHandle())
+        own->setTransientParent(window->windowHandle());
+}
+
 // The 1-based position of the chosen type among the Qt filters. With the details hidden Qt may
 // name the type by its description alone, the text before its appended pattern.
 int chosenFilterIndex(const QStringList &filters, const QString &chosen)
@@ -125,7 +136,10 @@ int msgBox(const QString &prompt, int style, const QString &title)
         const auto answer = hook()({DialogKind::Message, prompt, titleOr(title), style, QString(), QString()});
         return answer ? answer->button : escapeAnswer(style);
     }
-    QMessageBox box(iconOf(style), titleOr(title), prompt, QMessageBox::NoButton, dialogParent());
+    // Owned by no window: one that goes while the box is open (a timer or the main window closes
+    // it) would delete the box, on the stack, with it. It stands over that window all the same.
+    QMessageBox box(iconOf(style), titleOr(title), prompt, QMessageBox::NoButton);
+    standOver(box, dialogParent());
     for (int answer : answersOf(style))
         box.addButton(buttonOf(answer));
     box.setDefaultButton(buttonOf(defaultAnswer(style)));

@@ -9,6 +9,7 @@ namespace KeywordBuilderText {
 namespace {
 
 const QString kHttp = QStringLiteral("http://");
+const QString kHttps = QStringLiteral("https://");
 const QString kAnchorEnd = QStringLiteral("</a>");
 
 // The text up to its first blank, quote, "<" or ">".
@@ -25,8 +26,11 @@ QStringView addressPart(QStringView text)
 
 QString GetURLName(QStringView anchor, const QString &engineURL)
 {
-    if (const qsizetype http = anchor.indexOf(kHttp); http >= 0)
-        return addressPart(anchor.sliced(http)).toString();
+    // An https address stays whole, to be refused as one.
+    const qsizetype http = anchor.indexOf(kHttp);
+    const qsizetype https = anchor.indexOf(kHttps);
+    if (http >= 0 || https >= 0)
+        return addressPart(anchor.sliced(https >= 0 && (http < 0 || https < http) ? https : http)).toString();
     const qsizetype href = anchor.indexOf(u"href=");
     if (href < 0)
         return QString();

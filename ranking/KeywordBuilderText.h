@@ -10,8 +10,8 @@
 
 namespace KeywordBuilderText {
 
-// The site address one result anchor links to. An anchor holding "http://" gives the address
-// from there; any other the target after its "href=" (one leading quote dropped), joined to
+// The site address one result anchor links to. An anchor holding "http://" or "https://" gives
+// the address from the first of them; any other the target after its "href=" (one leading quote dropped), joined to
 // `engineURL` with one "/". The address ends at the first blank, quote, "<" or ">".
 QString GetURLName(QStringView anchor, const QString &engineURL);
 

@@ -20,6 +20,7 @@
 #include "transport/HttpClient.h"
 #include "transport/frmHTTP.h"
 #include "transport/HttpReply.h"
+#include "transport/HttpRequest.h"
 #include "platform/modDSSockLog.h"
 #include "transport/modDSSockUrl.h"
 #include "transport/modHttpGet.h"
@@ -297,6 +298,12 @@ void clsRanking::Http1_Done(int index, const QString &body, int resultCode, cons
     run->replyWritten = true;
     const QString current = Http1[std::size_t(index)]->url();
     const QString target = isRedirect(status) ? modDSSock::resolveLocation(current, run->location) : QString();
+    if (modDSSock::isHttpsAddress(target)) {
+        const QString reason = modDSSock::httpsRedirectRefusal(target);
+        modDSSock::writeErrorLog(u"Ranking_httpError: "_s + reason + u": "_s + current);
+        failEngine(index, reason);
+        return;
+    }
     if (target.isEmpty() || sameAddress(target, current)) {
         run->redirects = 0;
         if (!keepPage(index))

@@ -273,7 +273,8 @@ void frmKeywordBuilder::fetchFailed()
     if (!m_running || !m_awaitingPage || m_fetchRun != m_run)
         return;
     const frmHTTP *http = frmHTTP::loadedInstance();
-    noPage(KeywordBuilderText::noPageReason(http ? http->statusCode() : 0));
+    const QString https = http ? http->httpsRefusal() : QString();
+    noPage(https.isEmpty() ? KeywordBuilderText::noPageReason(http ? http->statusCode() : 0) : https);
     ProcessData(QString());
 }
 

@@ -2,6 +2,8 @@
 
 #include <tuple>
 
+#include <QStringList>
+
 #include "platform/Numbers.h"
 #include "transport/HttpReply.h"
 #include "transport/HttpRequest.h"
@@ -43,6 +45,18 @@ QString pathOfAction(const QString &action)
             return rest.mid(i);
     }
     return QString();
+}
+
+// Whether the reply moved the action to an https address.
+bool movedToHttps(const modDSSock::SubmitSocket &record)
+{
+    if (record.httpStatus != 301 && record.httpStatus != 302)
+        return false;
+    for (const QString &line : record.Header.split(u'\n')) {
+        if (const std::optional<QString> location = HttpReply::fieldValue(line, "Location"_L1))
+            return modDSSock::isHttpsAddress(modDSSock::resolveLocation(record.Action, *location));
+    }
+    return false;
 }
 
 void appendCapped(QString &text, const QString &line)
@@ -91,6 +105,7 @@ Request buildRequest(const QString &method, const QString &action, const QString
         originPath = pathOfAction(target);
     }
     request.invalidHost = !request.host.contains(u'.');
+    request.httpsAddress = modDSSock::isHttpsAddress(action);
     const std::optional<QString> body = verb == u"POST"_s ? std::optional<QString>(submitData) : std::nullopt;
     request.text = modDSSock::submissionRequest(sentMethod, target, originPath,
                                                 request.host % u':' % QString::number(request.port), body,
@@ -120,6 +135,8 @@ int statusOnClose(const modDSSock::SubmitSocket &record)
     // A reply that is not whole has not shown that the submission was taken.
     if (!HttpReplyReader::isWhole(record.reply.atClose()))
         return kFailed;
+    if (movedToHttps(record))
+        return kHttpsAddress;
     const int code = record.httpStatus;
     if (code >= 400 && code <= 499)
         return kFailed;
@@ -146,6 +163,7 @@ QString statusText(int status)
     case 12: return u"File Not Found"_s;
     case 14: return u"Server Error"_s;
     case kNotSent: return u"Not Sent"_s;
+    case kHttpsAddress: return u"Failed: "_s + modDSSock::httpsReason();
     default: return u"Unknown Error"_s;
     }
 }

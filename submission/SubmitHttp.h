@@ -9,10 +9,12 @@
 namespace SubmitHttp {
 
 // Result statuses of an engine. kNotSent, beyond the codes a request can end with, marks an engine
-// a stopped run never sent: it neither succeeded nor failed.
+// a stopped run never sent: it neither succeeded nor failed. kHttpsAddress: the action, or the
+// page its reply moved the submission to, is an https address, which no request here can carry.
 enum Status {
     kUnknown = 0, kSuccess = 2, kFailed = 3, kSubmissionTimeout = 4, kCancelled = 5,
     kInvalidHost = 9, kServerError = 10, kUnreadableStatus = 13, kServerFailure = 14, kNotSent = 20,
+    kHttpsAddress = 21,
 };
 
 // Reply lines, headers and bodies are kept up to this size; the rest is only counted.
@@ -24,6 +26,7 @@ struct Request {
     int port = 80;
     bool viaProxy = false;
     bool invalidHost = false;   // a host without "." is never connected to
+    bool httpsAddress = false;  // never connected to either
 };
 
 // The GET or POST request of an engine, direct or through the proxy.
@@ -40,7 +43,8 @@ void actionHostAndPort(const QString &action, QString &host, int &port);
 bool readReplyLine(modDSSock::SubmitSocket &record, const QString &line);
 
 // The status of a reply that is over: the server closed, or readReplyLine said so. A reply that is
-// not whole (nothing, no status line, closed inside the header or the body) is Failed.
+// not whole (nothing, no status line, closed inside the header or the body) is Failed; a 301 or
+// 302 to an https address has not taken the submission either.
 int statusOnClose(const modDSSock::SubmitSocket &record);
 
 // The report text of a status.

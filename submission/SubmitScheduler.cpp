@@ -6,6 +6,7 @@
 #include "submission/SubmitHttp.h"
 #include "submission/clsSubmit.h"
 #include "platform/modDSSockLog.h"
+#include "transport/HttpRequest.h"
 #include "transport/modDSSockSocket.h"
 
 using namespace Qt::StringLiterals;
@@ -222,6 +223,11 @@ void SubmitScheduler::Execute(int i)
     r.Host = request.host;
     r.Port = request.port;
     r.Request = request.text;
+    if (request.httpsAddress) {
+        failDispatch(i, SubmitHttp::kHttpsAddress);
+        modDSSock::writeDebugLog(u"Engine: "_s % r.Name % u" - "_s % modDSSock::httpsRefusal(r.Action));
+        return;
+    }
     if (request.invalidHost) {
         failDispatch(i, SubmitHttp::kInvalidHost);
         modDSSock::writeDebugLog(u"Engine: "_s % r.Name % u" - Invalid host"_s);

@@ -54,7 +54,7 @@ void HttpClient::connectToProxy(const QString &)
     const std::optional<Target> target = parsedUrl();
     if (!target) {
         closeConnection();
-        failLater(kResultUrlRefused, u"URL refused"_s);
+        failLater(kResultUrlRefused, urlRefusal());
         return;
     }
     openConnection(target->server);
@@ -67,7 +67,7 @@ void HttpClient::get()
     const std::optional<Target> target = parsedUrl();
     if (!target) {
         closeConnection();
-        failLater(kResultUrlRefused, u"URL refused"_s);
+        failLater(kResultUrlRefused, urlRefusal());
         return;
     }
     m_target = *target;
@@ -115,6 +115,11 @@ std::optional<HttpClient::Target> HttpClient::parsedUrl() const
     if (target.server.first.trimmed().isEmpty())
         return std::nullopt;
     return target;
+}
+
+QString HttpClient::urlRefusal() const
+{
+    return modDSSock::isHttpsAddress(m_url) ? modDSSock::httpsRefusal(m_url) : u"URL refused"_s;
 }
 
 HttpClient::Endpoint HttpClient::endpointFor(const Target &target) const

@@ -4,7 +4,8 @@
 // and the page fetch's caps it uses.
 // - get() requests url(), over the connection that stands (opened by connectToProxy() and not
 //   used yet) or over a new one: direct to the URL's host and port (80 when none), else to the
-//   proxy. Redirects are reported, never followed.
+//   proxy. Redirects are reported, never followed. Only an "http://" URL is requested; an https
+//   one fails with the reason that it is one.
 // - A whole reply (HttpReplyReader: a status line, the header's end, the body to its
 //   Content-Length, or to the close without one) is written to responseFile() atomically, then
 //   Done(body, kResultOK, "OK"). Any status counts as a reply; a close before any byte, inside
@@ -96,6 +97,8 @@ private:
     // Drops the request under way and numbers the next one.
     void startRequest();
     std::optional<Target> parsedUrl() const;
+    // Why parsedUrl() found nothing to request: an https address is named as such.
+    QString urlRefusal() const;
     Endpoint endpointFor(const Target &target) const;
     bool openConnection(const Endpoint &endpoint);
     void sendRequest();

@@ -98,6 +98,26 @@ QString HttpRequest::text() const
            + QString::number(Platform::toAnsi(*formBody).size()) + kCrLf + kCrLf + *formBody + kCrLf;
 }
 
+bool isHttpsAddress(const QString &url)
+{
+    return url.trimmed().startsWith(u"https:"_s, Qt::CaseInsensitive);
+}
+
+QString httpsReason()
+{
+    return u"an https address; Velquist reaches pages over plain HTTP only"_s;
+}
+
+QString httpsRefusal(const QString &url)
+{
+    return url + u" is "_s + httpsReason();
+}
+
+QString httpsRedirectRefusal(const QString &url)
+{
+    return u"the server moved the page to "_s + url + u", "_s + httpsReason();
+}
+
 QString hostPortKey(const QString &hostPort)
 {
     const auto [host, port] = HttpReply::splitHostPort(hostPort);

@@ -44,6 +44,16 @@ struct HttpRequest {
     QString textBeforeAccept() const;
 };
 
+// Whether `url` asks for TLS ("https:" in any case). No request of this program can carry one:
+// every client refuses such an address, typed or reached by a redirect, with the reasons below.
+bool isHttpsAddress(const QString &url);
+// "<url> is an https address; Velquist reaches pages over plain HTTP only"
+QString httpsRefusal(const QString &url);
+// "the server moved the page to <url>, an https address; Velquist reaches pages over plain HTTP only"
+QString httpsRedirectRefusal(const QString &url);
+// "an https address; Velquist reaches pages over plain HTTP only", for a reason without the address.
+QString httpsReason();
+
 // "host:port" with the host in lower case and the port always named (80 when none).
 QString hostPortKey(const QString &hostPort);
 // Whether the stored server login may go to `hostPort` (a URL's host with its port, if any):

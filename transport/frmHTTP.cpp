@@ -145,6 +145,7 @@ void frmHTTP::resetSocket2()
 void frmHTTP::Connect(const QString &sURL)
 {
     const QString kind = Tag;
+    m_httpsRefusal.clear();
     if (addressRefused(kind, sURL))
         return;
     // A box about a stopped fetch runs the event loop, in which yet another fetch may start.
@@ -161,11 +162,13 @@ void frmHTTP::Connect(const QString &sURL)
 }
 
 // The request is written in the 8-bit code page: an address with a character it lacks would ask
-// for another page, with "?" in its place. Refused as a failed fetch of its kind, which replaces
-// the kind's fetch under way as any new one does.
+// for another page, with "?" in its place; an https address would go in clear to port 80.
+// Refused as a failed fetch of its kind, which replaces the kind's fetch under way as any new
+// one does; a run of its own gets no box.
 bool frmHTTP::addressRefused(const QString &kind, const QString &url)
 {
-    if (Platform::charsWithoutAnsiByte(url).isEmpty())
+    const bool https = modDSSock::isHttpsAddress(url);
+    if (!https && Platform::charsWithoutAnsiByte(url).isEmpty())
         return false;
     if (fetchUnderWay() && m_kind.compare(kind, Qt::CaseInsensitive) == 0) {
         m_underWay = false;
@@ -173,9 +176,17 @@ bool frmHTTP::addressRefused(const QString &kind, const QString &url)
         stopTimers();
         dsSocket2.setAction(Platform::DsSocket::kActionClose);
     }
-    modDSSock::writeErrorLog(u"HTTP fetch refused, the request can not carry its address: "_s + url);
     Platform::setBusyPointer(false);
-    Platform::refuseUnheld(u"The request"_s, u"Address"_s, url, u"HTTP"_s);
+    if (https) {
+        m_httpsRefusal = modDSSock::httpsReason();
+        modDSSock::writeErrorLog(u"HTTP fetch refused: "_s + modDSSock::httpsRefusal(url));
+        const PageReceiver *registered = liveReceiver(kind);
+        if (!(registered && registered->silentHttpFailure))
+            Platform::msgBox(modDSSock::httpsRefusal(url) + u'.', Platform::Information, u"HTTP"_s);
+    } else {
+        modDSSock::writeErrorLog(u"HTTP fetch refused, the request can not carry its address: "_s + url);
+        Platform::refuseUnheld(u"The request"_s, u"Address"_s, url, u"HTTP"_s);
+    }
     tellConnectFailed(kind);
     return true;
 }
@@ -483,7 +494,15 @@ void frmHTTP::followRedirect()
         endFailed(quietHttpFailure(), QStringLiteral("ConnectError - StatusCode: ") + QString::number(statusCode()));
         return;
     }
-    m_currentURL = modDSSock::resolveLocation(m_currentURL, m_location);
+    const QString target = modDSSock::resolveLocation(m_currentURL, m_location);
+    if (modDSSock::isHttpsAddress(target)) {
+        m_httpsRefusal = modDSSock::httpsRedirectRefusal(target);
+        modDSSock::writeErrorLog(u"HTTP fetch refused: "_s + m_httpsRefusal + kCrLf + u"URL: "_s + m_currentURL);
+        endFailed(quietHttpFailure(), m_httpsRefusal.left(1).toUpper() + m_httpsRefusal.mid(1) + u'.',
+                  Platform::Information, u"HTTP"_s);
+        return;
+    }
+    m_currentURL = target;
     reconnectLater();
 }
 
@@ -569,6 +588,13 @@ bool frmHTTP::loginAllowedHere()
     // Another fetch started while the question was open: this one is over and sends nothing.
     if (generation != m_generation)
         return false;
+    // The window that asked closed or cancelled meanwhile: a Yes only allowed the server.
+    if (!fetchUnderWay() || !receiver()) {
+        modDSSock::writeErrorLog(u"HTTP login not sent to "_s + serverName() + u": the fetch was given up"_s);
+        m_underWay = false;
+        Platform::setBusyPointer(false);
+        return false;
+    }
     if (allowed) {
         Platform::setBusyPointer(true);
         return true;

@@ -63,10 +63,11 @@ public:
     QString Tag;
 
     // Starts a fetch of the kind in `Tag`; returns when the request has been sent or the
-    // connection has failed. An address with characters the request can not carry is refused
-    // with a box naming them, as a failed fetch. One fetch runs at a time: a fetch under way of the same kind is
-    // replaced; one of another kind (another window's) is ended first as a failed fetch, with a
-    // box saying it was stopped for this one, and its receiver is told at once (connectFailed).
+    // connection has failed. An address with characters the request can not carry, or an https
+    // address, is refused with a box saying so, as a failed fetch; so is a redirect to https.
+    // One fetch runs at a time: a fetch under way of the same kind is replaced; one of another
+    // kind (another window's) is ended first as a failed fetch, with a box saying it was stopped
+    // for this one, and its receiver is told at once (connectFailed).
     void Connect(const QString &sURL);
     // Clears the reply state for a new fetch.
     void resetSocket2();
@@ -83,12 +84,16 @@ public:
     QString currentURL() const { return m_currentURL; }
     // The reply's header, for the receiver of its page: its Content-Type names the page's charset.
     const QString &replyHeader() const { return m_headerText; }
+    // Why the last fetch was refused for an https address, typed or a redirect's, for a run that
+    // shows no box; empty when it was not.
+    QString httpsRefusal() const { return m_httpsRefusal; }
 
 private:
     explicit frmHTTP(QWidget *parent = nullptr);
 
     void startFetch(const QString &url);
-    // Refuses, with its box, an address the request can not carry; the kind's receiver is told.
+    // Refuses, with its box, an address the request can not carry or an https one; the kind's
+    // receiver is told.
     bool addressRefused(const QString &kind, const QString &url);
     // Whether a fetch is under way: started and neither ended nor given up by its caller.
     bool fetchUnderWay() const;
@@ -145,6 +150,7 @@ private:
     bool m_cutAtCap = false;
     int m_redirects = 0;
     QString m_lastError;
+    QString m_httpsRefusal;
     bool m_socketFailed = false;
     // The reply's size so far in bytes (one character per byte), header included.
     qint64 m_receivedChars = 0;

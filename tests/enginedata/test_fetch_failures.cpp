@@ -82,8 +82,8 @@ TEST_F(FetchFailures, EngineBuilderFormFetchClearsItsStatus)
     }
 }
 
-// A submit URL typed with characters the request cannot carry is refused with a box naming them
-// and nothing is asked for; "café" is fetched as typed and its form shown.
+// A submit URL typed with characters the request cannot carry, or an https one, is refused with a
+// box saying so and nothing is asked for; "café" is fetched as typed and its form shown.
 TEST_F(FetchFailures, EngineBuilderRefusesAnAddressTheRequestCannotCarry)
 {
     TestSupport::LoopbackServer server;
@@ -91,24 +91,27 @@ TEST_F(FetchFailures, EngineBuilderRefusesAnAddressTheRequestCannotCarry)
     frmEngineBuilder *builder = frmEngineBuilder::instance();
     ASSERT_TRUE(TestSupport::showWindow(builder));
     const struct {
-        QString path;
-        QByteArray requested;   // none: refused
+        QString typed;          // "%1": the server's host and port
+        QByteArray requested;   // none: refused with `box`
+        QString box;
     } cases[] = {
-        {u"/поиск.htm"_s, {}},
-        {u"/café.htm"_s, "GET /caf\xE9.htm HTTP/1.0\r\n"},
+        {u"%1/поиск.htm"_s, {}, u"The request can not hold these characters of the Address: поиск\r\n\r\n"
+                                u"Please change them and try again."_s},
+        {u"https://%1/add.htm"_s, {}, u"https://%1/add.htm is an https address; Velquist reaches pages over plain HTTP only."_s},
+        {u"%1/café.htm"_s, "GET /caf\xE9.htm HTTP/1.0\r\n", {}},
     };
+    const auto filled = [&server](QString text) { return text.replace(u"%1"_s, server.hostPort()); };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.path.toStdString());
+        SCOPED_TRACE(filled(c.typed).toStdString());
         env.dialogs.clearLog();
         builder->txtSource->clear();
         QTest::keyClick(builder->txtSubmitURL, Qt::Key_A, Qt::ControlModifier);
-        TestSupport::typeText(builder->txtSubmitURL, server.hostPort() + c.path);
+        TestSupport::typeText(builder->txtSubmitURL, filled(c.typed));
         if (c.requested.isEmpty())
             env.dialogs.answerMessage(Platform::Ok);
         TestSupport::clickOn(builder->cmdGetSource);
         if (c.requested.isEmpty()) {
-            EXPECT_EQ(env.dialogs.prompts(), QStringList{u"The request can not hold these characters of the Address: "
-                                                         u"поиск\r\n\r\nPlease change them and try again."_s});
+            EXPECT_EQ(env.dialogs.prompts(), QStringList{filled(c.box)});
             EXPECT_EQ(server.requests().size(), 0);
         } else {
             ASSERT_TRUE(Platform::waitUntil([builder] { return !builder->txtSource->toPlainText().isEmpty(); }, 5000));

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -226,8 +227,9 @@ TEST_F(FetchFailures, AnotherWindowsFetchStopsThisOneAndGivesItsButtonsBack)
     EXPECT_FALSE(log.contains(u"did not answer"_s) || log.contains(u"HTTPConnect_Error"_s)) << log.toStdString();
 }
 
-// An address typed with characters the request cannot carry is refused with a box naming them,
-// nothing is asked for and the window is as before the fetch; "café" is fetched as typed.
+// An address typed with characters the request cannot carry, or an https one, is refused with a
+// box saying so, nothing is asked for and the window is as before the fetch; "café" is fetched
+// as typed.
 TEST_F(FetchFailures, AnAddressTheRequestCannotCarryIsRefusedWithABox)
 {
     LoopbackServer server;
@@ -246,29 +248,35 @@ TEST_F(FetchFailures, AnAddressTheRequestCannotCarryIsRefusedWithABox)
         {"optimizer", optimizer->cboSiteURL, [optimizer] { TestSupport::clickOn(optimizer->cmdRenovator); },
          [optimizer] { return optimizer->StatusBar1->panelText(1); }},
     };
+    const QString plainHttpOnly = u" is an https address; Velquist reaches pages over plain HTTP only."_s;
     const struct {
-        QString path;
-        QByteArray requested;   // none: refused
+        QString typed;          // "%1": the server's host and port
+        QByteArray requested;   // none: refused with `box`
+        QString box;
     } addresses[] = {
-        {u"/поиск.htm"_s, {}},
-        {u"/café.htm"_s, "GET /caf\xE9.htm HTTP/1.0\r\n"},
+        {u"%1/поиск.htm"_s, {}, u"The request can not hold these characters of the Address: поиск\r\n\r\n"
+                                u"Please change them and try again."_s},
+        {u"https://%1/s.htm"_s, {}, u"https://%1/s.htm"_s + plainHttpOnly},
+        {u"HTTPS://%1/"_s, {}, u"HTTPS://%1/"_s + plainHttpOnly},
+        {u"%1/café.htm"_s, "GET /caf\xE9.htm HTTP/1.0\r\n", {}},
+        {u"http://%1/https.htm"_s, "GET /https.htm HTTP/1.0\r\n", {}},
     };
     for (const auto &window : windows) {
         for (const auto &address : addresses) {
-            SCOPED_TRACE(std::string(window.window) + ' ' + address.path.toStdString());
+            const auto filled = [&server](QString text) { return text.replace(u"%1"_s, server.hostPort()); };
+            const QString typed = filled(address.typed);
+            SCOPED_TRACE(std::string(window.window) + ' ' + typed.toStdString());
             env.dialogs.clearLog();
             const qsizetype requests = server.requests().size();
             QTest::keyClick(window.address, Qt::Key_A, Qt::ControlModifier);
-            TestSupport::typeText(window.address, server.hostPort() + address.path);
+            TestSupport::typeText(window.address, typed);
             if (address.requested.isEmpty())
                 env.dialogs.answerMessage(Platform::Ok);
             window.go();
             const QString idle = address.requested.isEmpty() ? QString() : u"Done"_s;
             ASSERT_TRUE(Platform::waitUntil([&] { return window.status() == idle; }, 5000)) << window.status().toStdString();
             if (address.requested.isEmpty()) {
-                EXPECT_EQ(env.dialogs.prompts(),
-                          QStringList{u"The request can not hold these characters of the Address: поиск\r\n\r\n"
-                                      u"Please change them and try again."_s});
+                EXPECT_EQ(env.dialogs.prompts(), QStringList{filled(address.box)});
                 EXPECT_EQ(server.requests().size(), requests);
             } else {
                 EXPECT_TRUE(env.dialogs.shown().isEmpty());
@@ -279,4 +287,61 @@ TEST_F(FetchFailures, AnAddressTheRequestCannotCarryIsRefusedWithABox)
         }
     }
     EXPECT_EQ(optimizer->cmdRenovator->text(), u"&Optimizer"_s);
+}
+
+// The window closes under the login question (a timer, as the main window's close): whatever the
+// answer, nothing more is sent and no box follows; a Yes still allows the server it named. The
+// question is the real box; every box after it is the test's, and fails it.
+TEST_F(FetchFailures, ALoginQuestionOutlivedByItsWindowSendsNothing)
+{
+    LoopbackServer server;
+    server.replyWith(LoopbackServer::httpReply(401, "", "WWW-Authenticate: Basic realm=\"x\"\r\n"));
+    myPreference().setHTTPUserName(u"u"_s);
+    myPreference().setHTTPLogin(u"dTpw"_s);
+    const struct {
+        const char *name;
+        std::function<void(QMessageBox &)> answer;
+        QStringList allowed;
+    } answers[] = {
+        {"Yes", [](QMessageBox &box) { TestSupport::clickOn(box.button(QMessageBox::Yes)); }, {server.hostPort()}},
+        {"No", [](QMessageBox &box) { TestSupport::clickOn(box.button(QMessageBox::No)); }, {}},
+        {"Esc", [](QMessageBox &box) { TestSupport::pressKey(&box, Qt::Key_Escape); }, {}},
+    };
+    for (const bool optimizer : {false, true}) {
+        for (const auto &a : answers) {
+            SCOPED_TRACE(std::string(a.name) + (optimizer ? " / optimizer" : " / meta-tag editor"));
+            myPreference().setAuthentication(0);
+            myPreference().setAuthenticationHosts({});
+            const qsizetype before = server.requests().size();
+            env.dialogs.clearLog();
+            env.dialogs.uninstall();
+            QPointer<QWidget> window;
+            if (optimizer) {
+                frmOptimizer *o = frmOptimizer::instance();
+                window = o;
+                ASSERT_TRUE(TestSupport::showWindow(o));
+                o->cboSiteURL->setEditText(server.hostPort() + u"/p.htm"_s);
+                QTest::keyClick(o->cboSiteURL, Qt::Key_Return);
+            } else {
+                window = open();
+                w->cboAddress->setEditText(server.hostPort() + u"/p.htm"_s);
+                QTest::keyClick(w->cboAddress, Qt::Key_Return);
+            }
+            bool answered = false;
+            TestSupport::whenMessageBoxShows([&](QMessageBox &box) {
+                QTimer::singleShot(0, window, [&window] { window->close(); });
+                EXPECT_TRUE(Platform::waitUntil([&window] { return window.isNull(); }, 2000));
+                env.dialogs.install();
+                a.answer(box);
+                answered = true;
+            });
+            ASSERT_TRUE(Platform::waitUntil([&] { return answered; }, 5000));
+            QTest::qWait(300);
+            EXPECT_EQ(server.requests().size(), before + 1);
+            EXPECT_FALSE(server.requests().constLast().contains("Authorization"));
+            EXPECT_EQ(myPreference().AuthenticationHosts(), a.allowed);
+            EXPECT_FALSE(Platform::isBusyPointer());
+            EXPECT_TRUE(env.dialogs.shown().isEmpty()) << env.dialogs.prompts().join(u'|').toStdString();
+        }
+    }
 }

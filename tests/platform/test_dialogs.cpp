@@ -10,6 +10,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QWindow>
 #include <QPushButton>
 #include <QTimer>
 
@@ -75,6 +77,24 @@ TEST_F(DialogsTest, TheRealBoxAnswersEnterAndEscAsItsStyleSays)
         EXPECT_EQ(defaultAnswer(c.style), c.enter);
         EXPECT_EQ(escapeAnswer(c.style), c.esc);
     }
+}
+
+// The box stands over the active window without belonging to it: that window deleted while the
+// box is open leaves the box to be answered.
+TEST_F(DialogsTest, TheRealBoxOutlivesTheWindowItStandsOver)
+{
+    env.dialogs.uninstall();
+    QPointer<QWidget> window = new QWidget;
+    ASSERT_TRUE(TestSupport::showWindow(window));
+    bool over = false;
+    TestSupport::whenMessageBoxShows([&](QMessageBox &box) {
+        over = box.windowHandle() && box.windowHandle()->transientParent() == window->windowHandle();
+        delete window;
+        TestSupport::pressKey(&box, Qt::Key_Return);
+    });
+    EXPECT_EQ(msgBox(u"Go on?"_s, YesNo | Question, u"T"_s), Yes);
+    EXPECT_TRUE(over);
+    EXPECT_TRUE(window.isNull());
 }
 
 TEST_F(DialogsTest, QueuedAnswersAreUsedInOrderAndLogged)

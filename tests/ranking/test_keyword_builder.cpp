@@ -90,6 +90,8 @@ protected:
             client->write(LoopbackServer::httpReply(302, "", "Location: /loop\r\n"));
         else if (path == "/login")
             client->write(LoopbackServer::httpReply(401, ""));
+        else if (path == "/moved")
+            client->write(LoopbackServer::httpReply(301, "", "Location: https://" + host.toLatin1() + path + "\r\n"));
         else if (path == "/silent")
             return;
         else
@@ -136,7 +138,7 @@ protected:
 
 TEST_F(KeywordBuilder, RunCollectsKeywordsAndNamesEverySiteThatGaveNoPage)
 {
-    writeEngine(8);
+    writeEngine(10);
     const QByteArray h = host.toLatin1();
     anchors = "<a href=http://" + h + "/s1>One</a>"
               "<a href=\"http://" + h + "/s2\" class=x>Two</a>"
@@ -146,16 +148,22 @@ TEST_F(KeywordBuilder, RunCollectsKeywordsAndNamesEverySiteThatGaveNoPage)
               "<a href=http://" + h + "/loop>L</a>"
               "<a href=http://" + h + "/login>In</a>"
               "<a href=" + closedSite().toLatin1() + ">C</a>"
-              "<a href=http://" + h + "/silent>S</a>";
+              "<a href=http://" + h + "/silent>S</a>"
+              "<a href=https://" + h + "/secure>H</a>"
+              "<a href=http://" + h + "/moved>M</a>";
     open();
     run();
     EXPECT_EQ(w->siteAddresses(),
               QStringList({site(u"/s1"_s), site(u"/s2"_s), site(u"/s404"_s), site(u"/loop"_s), site(u"/login"_s),
-                           closedSite(), site(u"/silent"_s), QString()}));
+                           closedSite(), site(u"/silent"_s), u"https://"_s + host + u"/secure"_s, site(u"/moved"_s),
+                           QString()}));
     EXPECT_EQ(box(), u"\r\nseo\r\nweb\r\npromotion\r\n"_s);
-    EXPECT_EQ(status(), u"Done: 5 of 7 sites gave no page: "_s + site(u"/s404"_s) + u" (404), "_s + site(u"/loop"_s)
+    const QString plainHttpOnly = u"an https address; Velquist reaches pages over plain HTTP only"_s;
+    EXPECT_EQ(status(), u"Done: 7 of 9 sites gave no page: "_s + site(u"/s404"_s) + u" (404), "_s + site(u"/loop"_s)
                             + u" (too many redirects), "_s + site(u"/login"_s) + u" (login refused), "_s + closedSite()
-                            + u" (no connection), "_s + site(u"/silent"_s) + u" (no connection)"_s);
+                            + u" (no connection), "_s + site(u"/silent"_s) + u" (no connection), https://"_s + host
+                            + u"/secure ("_s + plainHttpOnly + u"), "_s + site(u"/moved"_s)
+                            + u" (the server moved the page to https://"_s + host + u"/moved, "_s + plainHttpOnly + u')');
     ASSERT_EQ(env.dialogs.shown().size(), 1);
     EXPECT_EQ(env.dialogs.shown()[0].prompt, u"Done !"_s);
     EXPECT_EQ(env.dialogs.shown()[0].title, u"Keyword Builder"_s);
@@ -164,7 +172,7 @@ TEST_F(KeywordBuilder, RunCollectsKeywordsAndNamesEverySiteThatGaveNoPage)
     const QStringList paths = requestedPaths();
     EXPECT_EQ(paths.first(), u"/search?q=gift+ideas&n=10"_s);
     EXPECT_EQ(paths.count(u"/loop"_s), 1 + frmHTTP::kMaxRedirects);
-    EXPECT_EQ(paths.size(), 6 + 1 + frmHTTP::kMaxRedirects);
+    EXPECT_EQ(paths.size(), 7 + 1 + frmHTTP::kMaxRedirects);
 }
 
 // Keywords typed or pasted with characters the query cannot carry are refused with a box: nothing

@@ -182,6 +182,28 @@ TEST_F(RankingRun, FailedRequestsShowFailedAndAnErrorStatusIsAPage)
     EXPECT_EQ(env.dialogs.prompts().size(), 1);   // the completion box only
 }
 
+// An engine whose address is https, or whose server moves its page there, fails with that reason
+// in the end box; nothing is asked of the https address.
+TEST_F(RankingRun, AnEngineReachedOnlyOverHttpsFailsWithThatReason)
+{
+    const QString https = u"https://"_s + server.hostPort();
+    server.setHandler([&https](QTcpSocket *client, const QByteArray &request) {
+        client->write(TestSupport::LoopbackServer::httpReply(
+            301, "moved", "Location: " + https.toLatin1() + requestPath(request) + "\r\n"));
+        client->disconnectFromHost();
+    });
+    const QByteArray httpsEngine = https.toLatin1();
+    openShop({{"Alpha Search", "Link", httpsEngine.constData()}, {"Beta"}}, {1, 2});
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(cell(1, 3) + u'|' + cell(2, 3), u"Failed|Failed"_s);
+    EXPECT_EQ(requestLines(), QStringList{u"GET /beta/1?q=web+tools HTTP/1.0"_s});
+    const QString plainHttpOnly = u"an https address; Velquist reaches pages over plain HTTP only"_s;
+    EXPECT_EQ(env.dialogs.prompts(),
+              QStringList{u"No engine could be searched, so there is no ranking report to view.\r\n\r\n"_s
+                          + u"Alpha Search: "_s + https + u"/alpha-search/1?q=web+tools is "_s + plainHttpOnly + u"\r\n"_s
+                          + u"Beta: the server moved the page to "_s + https + u"/beta/1?q=web+tools, "_s + plainHttpOnly});
+}
+
 // The report folder cannot be made where a file stands, or the run cannot be recorded in it:
 // nothing is requested.
 TEST_F(RankingRun, AFolderOrRecordThatCannotBeWrittenEndsTheStartWithItsBox)

@@ -189,6 +189,45 @@ TEST_F(Scheduler, RefusedConnectionsAndBadEnginesFailFast)
     EXPECT_LT(Platform::tickCount() - start, 5000);
 }
 
+// An engine whose action is https is never connected to; one whose server moves the submission to
+// https has not taken it. Both fail with that reason in the report; a move to a plain page is a
+// success as before.
+TEST_F(Scheduler, AnEngineReachedOnlyOverHttpsFailsWithThatReason)
+{
+    settings.AccessType = 0;
+    settings.TimeOut = 3;   // no time-out is under test here
+    const QString host = u"127.0.0.1:%1"_s.arg(server.port());
+    server.setHandler([&host](QTcpSocket *client, const QByteArray &request) {
+        const QByteArray target = request.split(' ').value(1);
+        const QByteArray location = target.startsWith("/plain") ? QByteArray("/thanks") : "https://" + host.toLatin1() + target;
+        client->write(LoopbackServer::httpReply(target.startsWith("/add") ? 301 : 302, "moved", "Location: " + location + "\r\n"));
+        client->disconnectFromHost();
+    });
+    const struct {
+        const char *name;
+        QString action;
+        int status;
+    } cases[] = {
+        {"https", u"https://%1/add"_s, SubmitHttp::kHttpsAddress},
+        {"upper case", u"HTTPS://%1/add"_s, SubmitHttp::kHttpsAddress},
+        {"moved", u"http://%1/add"_s, SubmitHttp::kHttpsAddress},
+        {"found", u"http://%1/post"_s, SubmitHttp::kHttpsAddress},
+        {"found plain", u"http://%1/plain"_s, SubmitHttp::kSuccess},
+    };
+    for (const auto &c : cases) {
+        engines.add(QString::fromLatin1(c.name), u"q=<title>"_s, u"GET"_s, c.action.arg(host));
+        engineNames << QString::fromLatin1(c.name);
+    }
+    settings.Connections = 5;
+    const QMap<QString, int> statuses = run(sites(1));
+    for (const auto &c : cases)
+        EXPECT_EQ(statuses.value(QString::fromLatin1(c.name)), c.status) << c.name;
+    EXPECT_EQ(server.requests().size(), 3);
+    ASSERT_EQ(reports.size(), 1);
+    const QString report = Platform::readTextFile(reports.first()).value_or(QString());
+    EXPECT_EQ(report.count(u"Failed: an https address; Velquist reaches pages over plain HTTP only"_s), 4);
+}
+
 TEST_F(Scheduler, ProxyWithoutADotGivesInvalidHostWithoutConnecting)
 {
     settings.Proxy = u"gateway"_s;

@@ -561,6 +561,57 @@ TEST_F(PageFetch, RedirectLoopStopsAfterTenHops)
     EXPECT_TRUE(m_deliveries.isEmpty());
 }
 
+// A server that moves every page to https: the fetch ends at the first redirect there, plain hops
+// before it followed, with one box naming the address (none for a run of its own) and its
+// receiver told once; nothing is asked of port 80 or anywhere else.
+TEST_F(PageFetch, ARedirectToHttpsEndsTheFetchWithItsReason)
+{
+    LoopbackServer server;
+    server.setHandler([&server](QTcpSocket *client, const QByteArray &request) {
+        const QByteArray path = pathOf(request);
+        const QByteArray location = path == "/hop" ? QByteArray("/a")
+                                    : path == "/up" ? QByteArray("HTTPS://secure.example/")
+                                                    : "https://" + server.hostPort().toLatin1() + path;
+        client->write(LoopbackServer::httpReply(301, "moved", "Location: " + location + "\r\n"));
+        client->disconnectFromHost();
+    });
+    const QString moved = u"The server moved the page to %1, an https address; Velquist reaches pages over plain HTTP only."_s;
+    const struct {
+        const char *name;
+        QString path;
+        bool quiet;
+        qsizetype requests;
+        QString target;   // "%1": the server's host and port
+    } cases[] = {
+        {"same page", u"/a"_s, false, 1, u"https://%1/a"_s},
+        {"after a plain hop", u"/hop"_s, false, 2, u"https://%1/a"_s},
+        {"upper case, another host", u"/up"_s, false, 1, u"HTTPS://secure.example/"_s},
+        {"a run of its own", u"/a"_s, true, 1, u"https://%1/a"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = server.requests().size();
+        int told = 0;
+        frmHTTP::PageReceiver receiver;
+        receiver.pageArrived = [this](const QString &page, int status) { m_deliveries.append({page, status}); };
+        receiver.connectFailed = [&told] { ++told; };
+        receiver.silentHttpFailure = c.quiet;
+        frmHTTP::setReceiver(u"Optimizer"_s, &m_owner, receiver);
+        env.dialogs.clearLog();
+        if (!c.quiet)
+            env.dialogs.answerMessage(Platform::Ok);
+        fetch(url(server, c.path), u"Optimizer"_s);
+        ASSERT_TRUE(Platform::waitUntil([&] { return told > 0; }, kWaitMs));
+        settle(100);
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(server.requests().size() - before, c.requests);
+        const QString target = QString(c.target).replace(u"%1"_s, server.hostPort());
+        EXPECT_EQ(env.dialogs.prompts(), c.quiet ? QStringList() : QStringList{moved.arg(target)});
+        EXPECT_TRUE(log().contains(u"the server moved the page to "_s + target));
+    }
+    EXPECT_TRUE(m_deliveries.isEmpty());
+}
+
 TEST_F(PageFetch, ErrorStatusesAreReportedAndNothingIsHandedOver)
 {
     struct Case {
