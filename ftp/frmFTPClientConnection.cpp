@@ -112,7 +112,7 @@ QString frmFTPClient::failureReason(int reply) const
     if (!s.ftpConnected)
         return u"the connection was closed"_s;
     if (reply == modFTP::kWithdrawn)
-        return u"the server moved to "_s + m_serverFolder;
+        return kMovedByLateReply;
     return reply >= 400 && reply <= 599 ? s.lastReplyLine : u"no reply in time"_s;
 }
 
@@ -124,14 +124,14 @@ void frmFTPClient::showNotConnected()
     txtRemotePath->clear();
     m_listedFolder.clear();
     m_inShownFolder = false;
-    m_foldersGivenUp.clear();
-    m_lateFolderNotice.clear();
+    m_folderInDoubt = false;
 }
 
 void frmFTPClient::enableSendFile()
 {
     const modFTP::State &s = modFTP::state();
-    btnSendFile->setEnabled(s.loggedIn && s.ftpConnected && m_inShownFolder && m_folderBeingListed.isEmpty());
+    btnSendFile->setEnabled(s.loggedIn && s.ftpConnected && m_inShownFolder && !m_folderInDoubt
+                            && m_folderBeingListed.isEmpty());
 }
 
 // Always works: a command under way is abandoned with both connections; otherwise QUIT first.
@@ -208,15 +208,9 @@ void frmFTPClient::lateReply(const std::optional<modFTP::OwedReply> &owner, int 
     if (!owner)
         return;   // no command is owed this reply
     const QString &verb = owner->verb;
-    if (verb == u"CWD "_s) {
-        // Folder changes passed over as never to be answered were the oldest ones.
-        while (m_foldersGivenUp.size() > owedFolderChanges() + 1)
-            m_foldersGivenUp.removeFirst();
-        const QString folder = m_foldersGivenUp.isEmpty() ? QString() : m_foldersGivenUp.takeFirst();
-        if (code >= 200 && code <= 299 && !folder.isEmpty()) {
-            followLateFolderChange(folder);
-            return;
-        }
+    if (verb == u"CWD "_s && code >= 200 && code <= 299) {
+        followLateFolderChange();
+        return;
     }
     if (code >= 200)
         DisplayMessage(u"Late reply to "_s + (verb.isEmpty() ? u"the greeting"_s : verb.trimmed()) + u", ignored"_s);
@@ -228,7 +222,8 @@ void frmFTPClient::replyAction(const QString &verb, int code, const QString &lin
     modFTP::State &s = modFTP::state();
     if (code >= 200 && code <= 299 && verb == u"TYPE"_s) {
         // A 2xx to TYPE confirms the type asked for, whatever its wording.
-        s.transferImage = s.currentTypeImage;
+        s.currentTypeImage = s.requestedTypeImage;
+        s.transferImage = s.requestedTypeImage;
         if (!s.pendingCommand.isEmpty())
             modFTP::SendFTPCommand(s.pendingCommand, s.transferImage);
         return;
@@ -430,7 +425,7 @@ void frmFTPClient::btnSendFile_Click()
         DisplayMessage(u"Send File waits: the listing of "_s + m_folderBeingListed + u" is being read"_s);
         return;
     }
-    if (isBusy() || !m_inShownFolder)
+    if (isBusy() || !m_inShownFolder || m_folderInDoubt)
         return;
     m_intUploadIndex = 0;
     if (!setFileList())
@@ -504,6 +499,12 @@ void frmFTPClient::SendFile(int index)
 {
     if (index < 1 || index > m_sUploadFiles.size() || modFTP::state().busy)
         return;
+    if (m_folderInDoubt) {
+        // The rest of the batch was meant for the folder shown at the click.
+        DisplayMessage(u"Upload stopped: "_s + kMovedByLateReply);
+        endBatch();
+        return;
+    }
     const QString path = m_sUploadFiles[index - 1];
     const QString name = path.mid(path.lastIndexOf(u'/') + 1);
     // The file is opened (never created) before anything is asked of the server, and a name that

@@ -51,6 +51,7 @@ void resetConnection(State &s)
     s.pendingCommand.clear();
     s.transferImage = false;
     s.currentTypeImage = false;
+    s.requestedTypeImage = false;
     s.loggedIn = false;
     s.lastReplyCode = 0;
     s.userSent = false;
@@ -194,8 +195,9 @@ void SendFTPCommand(QString command, bool image)
     s.lastReplyCode = 0;
     s.dataClosedByServer = false;
     noteProgress();
-    if (s.currentVerb != u"TYPE"_s && s.currentTypeImage != image) {
-        s.currentTypeImage = image;
+    if (s.currentVerb != u"TYPE"_s && s.currentVerb != u"QUIT"_s && s.currentTypeImage != image) {
+        s.currentTypeImage.reset();   // known again from the server's 2xx
+        s.requestedTypeImage = image;
         s.pendingCommand = command;
         s.currentVerb = u"TYPE"_s;
         sendLine(image ? u"TYPE I"_s : u"TYPE A"_s);

@@ -56,7 +56,10 @@ struct State {
     QString ftpPassword;
     QString remotePath;
     bool transferImage = false;
-    bool currentTypeImage = false;
+    // The type the server last confirmed with a 2xx to TYPE; none while a TYPE is unanswered, and
+    // after one was refused or given up, so the next command asks for its type again.
+    std::optional<bool> currentTypeImage = false;
+    bool requestedTypeImage = false;   // the type of the TYPE last sent
     bool loggedIn = false;
     int lastReplyCode = 0;     // the final reply of the command under way: 0 none yet, kTimedOut
     bool ftpConnected = false;

@@ -319,7 +319,7 @@ TEST_F(FtpTest, AFolderChangeAnsweredLateIsFollowedAndSaidInABox)
         EXPECT_TRUE(within(kStepMs, [&] { return boxes.size() == 2 && idle(); }));
         env.dialogs.install();
         EXPECT_EQ(boxes, (QStringList{u"Folder change to /x failed ("_s + server.hostPort() + u"): no reply in time"_s,
-                                      u"Folder change to /x: the server's reply came late; the server is in /x"_s}));
+                                      u"A folder change was answered late; the server is in /x"_s}));
         EXPECT_TRUE(waitListed(u"/x"_s));
         EXPECT_EQ(w->txtRemotePath->text(), u"/x"_s);
         EXPECT_EQ(remoteNames(), (QStringList{u"y"_s, QString(QChar(0xA0))}));

@@ -42,6 +42,7 @@ void FakeFtpServer::onControlConnection()
     m_answeringLate = false;
     m_waitingLines.clear();
     cwd = u"/"_s;
+    m_type = u'A';
     connect(client, &QTcpSocket::readyRead, this, [this, client] {
         if (client != m_client)
             return;
@@ -131,8 +132,10 @@ void FakeFtpServer::act(const QString &verb, const QString &argument)
         answer("331 Password required\r\n");
     else if (verb == u"PASS"_s)
         answer(argument == password ? "230 Logged in\r\n" : "530 Login incorrect\r\n");
-    else if (verb == u"TYPE"_s)
-        answer(argument == u"I"_s ? "200 Type set to: Binary.\r\n" : "200 Type set to: ASCII.\r\n");
+    else if (verb == u"TYPE"_s) {
+        m_type = argument == u"I"_s ? u'I' : u'A';
+        answer(m_type == u'I' ? "200 Type set to: Binary.\r\n" : "200 Type set to: ASCII.\r\n");
+    }
     else if (verb == u"CWD"_s) {
         const QString target = argument.isEmpty() ? cwd : absolute(argument);
         if (folders.contains(target)) {
@@ -286,6 +289,7 @@ void FakeFtpServer::finishStore()
         return;
     m_storing = false;
     stored.insert(m_storePath, keepAtMost >= 0 ? m_storeBytes.left(keepAtMost) : m_storeBytes);
+    storedInType.insert(m_storePath, m_type);
     if (storReplyDelayMs > 0)
         QTimer::singleShot(storReplyDelayMs, this, [this] { answer(transferEndReply); });
     else

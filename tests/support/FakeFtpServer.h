@@ -29,6 +29,7 @@ public:
     QSet<QString> folders{QStringLiteral("/")};
     QHash<QString, QByteArray> listings;   // folder -> bytes sent for LIST
     QHash<QString, QByteArray> stored;     // remote path -> uploaded bytes
+    QHash<QString, QChar> storedInType;    // remote path -> the type (A or I) its upload went in
     QStringList commands;                  // every command line, line end removed
     QString cwd = QStringLiteral("/");
 
@@ -88,6 +89,7 @@ private:
     QByteArray m_storeBytes;
     bool m_storing = false;
     bool m_replySent = false;
+    QChar m_type = u'A';   // the type the server last took
 };
 
 } // namespace TestSupport
