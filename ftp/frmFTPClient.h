@@ -183,6 +183,8 @@ private:
     void reportFailure(const QString &what, const QString &reason);
     QString failureReason(int reply) const;
     void showNotConnected();
+    void showRemotePath();
+    bool loginStep(const QString &verb, int code);
     void enableSendFile();
     // Remote pane (frmFTPClientPanes.cpp).
     Listing listEntries(const QString &command);

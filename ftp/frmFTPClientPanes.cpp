@@ -123,7 +123,7 @@ void frmFTPClient::showListing(const QString &folder, const QList<modFTP::Remote
         const QString kind = modFTP::remoteKind(entry);
         const QString icon = entry.folder ? u"Folder"_s : kind == u"HTML File"_s ? u"WebFile"_s : u"WinFile"_s;
         if (QTreeWidgetItem *row
-            = lsvRemote->addRow(path, {entry.name, kind, modFTP::remoteSizeText(entry.size), entry.date}, icon))
+            = lsvRemote->addRow(path, {modFTP::shownText(entry.name), kind, modFTP::remoteSizeText(entry.size), entry.date}, icon))
             setListRow(row, path, entry.folder ? kFolderGroup : kFileGroup);
     }
     lsvRemote->setSortingEnabled(true);
@@ -136,7 +136,8 @@ bool frmFTPClient::changeFolderTo(const QString &folder)
     if (isBusy())
         return false;
     // An 8-bit command would name another folder ("?" for each character it lacks): none is sent.
-    if (Platform::refuseUnheld(u"An FTP command"_s, u"Remote Path"_s, folder, u"FTP Client"_s))
+    // UTF-8 carries any folder.
+    if (!modFTP::state().utf8 && Platform::refuseUnheld(u"An FTP command"_s, u"Remote Path"_s, folder, u"FTP Client"_s))
         return false;
     m_sNewRemotePath = folder;
     m_inShownFolder = false;
@@ -152,7 +153,10 @@ bool frmFTPClient::changeFolderTo(const QString &folder)
 // The folder typed into the path box, against the current one.
 QString frmFTPClient::typedFolder() const
 {
-    return modFTP::resolveRemotePath(modFTP::state().remotePath, txtRemotePath->text());
+    const QString current = modFTP::state().remotePath;
+    if (txtRemotePath->text() == modFTP::shownText(current))
+        return current;   // kept as it came, bytes that are not UTF-8 and all
+    return modFTP::resolveRemotePath(current, txtRemotePath->text());
 }
 
 bool frmFTPClient::ChangeRemotePath(const QString &sPath)
@@ -188,7 +192,7 @@ bool frmFTPClient::ChangeRemotePath(const QString &sPath)
         } else if (givenUp) {
             // The server gave no sign of moving: it is where the last folder change left it.
             s.remotePath = m_serverFolder;
-            txtRemotePath->setText(s.remotePath);
+            showRemotePath();
         }
     }
     Platform::setBusyPointer(false);
@@ -207,7 +211,7 @@ void frmFTPClient::showServerFolder()
         return;
     m_serverFolder = s.remotePath;
     m_sNewRemotePath = s.remotePath;
-    txtRemotePath->setText(s.remotePath);
+    showRemotePath();
     if (!s.remotePath.isEmpty() && s.remotePath != m_listedFolder)
         listSoon();
 }
@@ -252,7 +256,7 @@ void frmFTPClient::askServerFolder()
     m_sNewRemotePath = s.remotePath;
     const QString notice = u"A folder change was answered late; the server is in "_s + s.remotePath;
     DisplayMessage(notice);
-    Platform::msgBox(notice, Platform::Information, u"FTP Client"_s);
+    Platform::msgBox(modFTP::shownText(notice), Platform::Information, u"FTP Client"_s);
     if (m_closing || !s.ftpConnected)
         return;
     enableSendFile();
