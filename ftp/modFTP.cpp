@@ -361,7 +361,7 @@ QString receivedText(const QString &bytesAsText)
     if (!state().utf8)
         return bytesAsText;
     const QByteArray bytes = Platform::toAnsi(bytesAsText);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString text = utf8(bytes);
     if (!utf8.hasError())
         return text;

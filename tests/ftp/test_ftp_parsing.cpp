@@ -211,19 +211,20 @@ TEST(FtpTexts, AUtf8SessionSendsBackTheBytesItRead)
 {
     const struct {
         QByteArray bytes;
-        const char *shown;   // UTF-8 of what the user sees
+        QString shown;
     } rows[] = {
-        {"257 \"/caf\xC3\xA9\"", "257 \"/caf\xC3\xA9\""},
-        {"caf\xE9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xC3\xB0\xC5\xB8\xCB\x9C\xE2\x82\xAC"},   // one byte not UTF-8
-        {"\xED\xB2\x80 \x80\xFF", "\xC3\xAD\xC2\xB2\xE2\x82\xAC \xE2\x82\xAC\xC3\xBF"},   // an encoded stand-in
+        {"257 \"/caf\xC3\xA9\"", u"257 \"/café\""_s},
+        {"caf\xE9 \xF0\x9F\x98\x80", u"café ðŸ˜€"_s},   // one byte not UTF-8
+        {"\xED\xB2\x80 \x80\xFF", u"í²€ €ÿ"_s},          // an encoded stand-in
+        {"\xEF\xBB\xBF" "a", u"\uFEFFa"_s},               // a byte order mark is a character like any
     };
     for (const bool utf8 : {true, false}) {
         modFTP::state().utf8 = utf8;
         for (const auto &row : rows) {
             const QString received = modFTP::receivedText(Platform::fromAnsi(row.bytes));
-            EXPECT_EQ(Platform::toAnsi(modFTP::wireText(received)), row.bytes) << utf8 << row.shown;
+            EXPECT_EQ(Platform::toAnsi(modFTP::wireText(received)), row.bytes) << utf8 << row.bytes.toHex().toStdString();
             if (utf8) {
-                EXPECT_EQ(modFTP::shownText(received), QString::fromUtf8(row.shown)) << row.shown;
+                EXPECT_EQ(modFTP::shownText(received), row.shown) << row.bytes.toHex().toStdString();
             }
         }
     }
