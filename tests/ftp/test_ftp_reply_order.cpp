@@ -62,7 +62,7 @@ TEST_F(FtpTest, AFolderChangeAnsweredLateDuringSendFileStoresNothingInTheOtherFo
 
 // A folder change the server never answers, a listing, then a change to /y answered after its
 // time-out: the late 250 is paired with the unanswered change, but the window asks the server
-// where it is. The path box shows /y and the next file lands there.
+// where it is, and Send File waits for the answer. The path box shows /y and the file lands there.
 TEST_F(FtpTest, AfterAnUnansweredFolderChangeALateOneShowsTheFolderTheServerNames)
 {
     server.folders += {u"/x"_s, u"/y"_s};
@@ -82,7 +82,15 @@ TEST_F(FtpTest, AfterAnUnansweredFolderChangeALateOneShowsTheFolderTheServerName
     enterPath(u"/y"_s);
     server.lateVerbs.clear();
     useUsualReplyLimit();
+    bool sendFileWhileAsking = true;   // Send File waits for the server's answer: nothing goes
+    whenReady([&] { return log().contains(u"A folder change was answered late: asking the server for its folder"_s); },
+              [&] {
+                  sendFileWhileAsking = w->btnSendFile->isEnabled();
+                  TestSupport::clickOn(w->btnSendFile);
+              });
     ASSERT_TRUE(within(kStepMs, [&] { return env.dialogs.shown().size() == 3 && idle(); }));
+    EXPECT_FALSE(sendFileWhileAsking);
+    EXPECT_EQ(countSent(u"STOR"_s), 0);
     EXPECT_EQ(env.dialogs.prompts().last(), u"A folder change was answered late; the server is in /y"_s);
     ASSERT_TRUE(waitListed(u"/y"_s));
     EXPECT_EQ(w->txtRemotePath->text(), u"/y"_s);
