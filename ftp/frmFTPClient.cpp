@@ -317,7 +317,7 @@ void frmFTPClient::DisplayMessage(const QString &szMsg)
             delete List1->takeItem(0);
         List1->setUpdatesEnabled(true);
     }
-    List1->addItem(modDSSock::trimLineEnd(szMsg));
+    List1->addItem(modDSSock::trimLineEnd(modFTP::shownText(szMsg)));
     List1->scrollToItem(List1->item(List1->count() - 1), QAbstractItemView::PositionAtTop);
 }
 

@@ -118,6 +118,8 @@ private:
     // Captions of the Connect button, which tell whether the window is connected.
     static inline const QString kConnectCaption = QStringLiteral("&Connect");
     static inline const QString kDisconnectCaption = QStringLiteral("D&isconnect");
+    // Why a command meant for the folder shown did not go.
+    static inline const QString kMovedByLateReply = QStringLiteral("a late reply moved the server to another folder");
 
     // Counts the waits of this window on the stack, so a Close inside one deletes the window only
     // once they have all returned.
@@ -181,14 +183,15 @@ private:
     void reportFailure(const QString &what, const QString &reason);
     QString failureReason(int reply) const;
     void showNotConnected();
+    void showRemotePath();
+    bool loginStep(const QString &verb, int code);
     void enableSendFile();
     // Remote pane (frmFTPClientPanes.cpp).
     Listing listEntries(const QString &command);
     void showListing(const QString &folder, const QList<modFTP::RemoteEntry> &entries);
     void showServerFolder();
-    void followLateFolderChange(const QString &folder);
-    qsizetype owedFolderChanges() const;
-    void showLateFolderNotice();
+    void followLateFolderChange();
+    void askServerFolder();
     bool changeFolderTo(const QString &folder);
     QString typedFolder() const;
     void listSoon();
@@ -223,11 +226,9 @@ private:
     // The server is in the folder the path box shows: false from the login until its folder
     // change has ended, and during each folder change. Send File waits for it.
     bool m_inShownFolder = false;
-    // The folders of the changes given up for want of a reply whose replies are still owed,
-    // oldest first: should a 250 come after all, the server is there.
-    QStringList m_foldersGivenUp;
-    // What the box says once a late 250 has moved the server; empty when nothing is due.
-    QString m_lateFolderNotice;
+    // A folder change was answered after its reply limit: which one is not known, so the server
+    // is asked its folder (PWD) before anything else goes. Send File waits for the answer.
+    bool m_folderInDoubt = false;
     // The folder whose listing is being read; empty when none. Send File waits for it.
     QString m_folderBeingListed;
     // The entries of the listing under way.

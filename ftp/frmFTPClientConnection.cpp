@@ -8,7 +8,6 @@
 
 #include "ftp/frmFTPLogin.h"
 #include "ftp/modFTP.h"
-#include "platform/Codec1252.h"
 #include "platform/CommonControls.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
@@ -99,7 +98,7 @@ void frmFTPClient::btnConnect_Click()
 // user's Disconnect gets the line only.
 void frmFTPClient::reportFailure(const QString &what, const QString &reason)
 {
-    const QString text = what + u" ("_s + m_serverName + u"): "_s + reason;
+    const QString text = modFTP::shownText(what + u" ("_s + m_serverName + u"): "_s + reason);
     DisplayMessage(text);
     if (!m_userDisconnected)
         Platform::msgBox(text, Platform::Exclamation, u"FTP Client"_s);
@@ -112,7 +111,7 @@ QString frmFTPClient::failureReason(int reply) const
     if (!s.ftpConnected)
         return u"the connection was closed"_s;
     if (reply == modFTP::kWithdrawn)
-        return u"the server moved to "_s + m_serverFolder;
+        return kMovedByLateReply;
     return reply >= 400 && reply <= 599 ? s.lastReplyLine : u"no reply in time"_s;
 }
 
@@ -124,14 +123,20 @@ void frmFTPClient::showNotConnected()
     txtRemotePath->clear();
     m_listedFolder.clear();
     m_inShownFolder = false;
-    m_foldersGivenUp.clear();
-    m_lateFolderNotice.clear();
+    m_folderInDoubt = false;
+}
+
+// The path box shows the folder the server is in.
+void frmFTPClient::showRemotePath()
+{
+    txtRemotePath->setText(modFTP::shownText(modFTP::state().remotePath));
 }
 
 void frmFTPClient::enableSendFile()
 {
     const modFTP::State &s = modFTP::state();
-    btnSendFile->setEnabled(s.loggedIn && s.ftpConnected && m_inShownFolder && m_folderBeingListed.isEmpty());
+    btnSendFile->setEnabled(s.loggedIn && s.ftpConnected && m_inShownFolder && !m_folderInDoubt
+                            && m_folderBeingListed.isEmpty());
 }
 
 // Always works: a command under way is abandoned with both connections; otherwise QUIT first.
@@ -162,9 +167,11 @@ void frmFTPClient::dsSocket1_Receive(const QString &receiveData)
 {
     modFTP::State &s = modFTP::state();
     modFTP::noteReplyLine();
-    const QString line = modDSSock::trimLineEnd(receiveData);
+    const QString line = modFTP::receivedText(modDSSock::trimLineEnd(receiveData));
     const modFTP::ReplyLine reply = modFTP::readReplyLine(line, s.openReplyCode);
     if (!reply.final) {
+        if (!s.owed.isEmpty() && s.owed.first().verb == u"FEAT"_s && modFTP::announcesUtf8(line))
+            s.utf8Announced = true;
         // The lines of a multi-line reply are only shown; a login confirmed on the first counts.
         if (reply.code == 230) {
             s.loggedIn = true;
@@ -178,6 +185,10 @@ void frmFTPClient::dsSocket1_Receive(const QString &receiveData)
     const std::optional<modFTP::OwedReply> owner = modFTP::replyOwner(reply.code);
     if (reply.code != 421 && (!owner || owner->givenUp)) {
         lateReply(owner, reply.code, line);
+        return;
+    }
+    if (reply.code != 421 && owner && loginStep(owner->verb, reply.code)) {
+        DisplayMessage(line);
         return;
     }
     s.lastReplyLine = line;
@@ -201,6 +212,29 @@ void frmFTPClient::dsSocket1_Receive(const QString &receiveData)
         DisplayMessage(line);
 }
 
+// The steps between the greeting and USER: FEAT, then OPTS UTF8 ON where the features list UTF8.
+// From the FEAT reply that lists it, the session is UTF-8 (a server may refuse the OPTS yet read
+// UTF-8). A server that knows neither goes on in the 8-bit code page.
+bool frmFTPClient::loginStep(const QString &verb, int code)
+{
+    modFTP::State &s = modFTP::state();
+    if (verb.isEmpty() && code == 220) {
+        modFTP::sendCommandLine(u"FEAT"_s);
+        return true;
+    }
+    if (verb == u"FEAT"_s) {
+        s.utf8 = code >= 200 && code <= 299 && s.utf8Announced;
+        if (s.utf8) {
+            modFTP::sendCommandLine(u"OPTS UTF8 ON"_s);
+            return true;
+        }
+    } else if (verb != u"OPTS"_s) {
+        return false;
+    }
+    modFTP::sendCommandLine(u"USER "_s + s.ftpUserName);
+    return true;
+}
+
 void frmFTPClient::lateReply(const std::optional<modFTP::OwedReply> &owner, int code, const QString &line)
 {
     if (code != 503)
@@ -208,15 +242,9 @@ void frmFTPClient::lateReply(const std::optional<modFTP::OwedReply> &owner, int 
     if (!owner)
         return;   // no command is owed this reply
     const QString &verb = owner->verb;
-    if (verb == u"CWD "_s) {
-        // Folder changes passed over as never to be answered were the oldest ones.
-        while (m_foldersGivenUp.size() > owedFolderChanges() + 1)
-            m_foldersGivenUp.removeFirst();
-        const QString folder = m_foldersGivenUp.isEmpty() ? QString() : m_foldersGivenUp.takeFirst();
-        if (code >= 200 && code <= 299 && !folder.isEmpty()) {
-            followLateFolderChange(folder);
-            return;
-        }
+    if (verb == u"CWD "_s && code >= 200 && code <= 299) {
+        followLateFolderChange();
+        return;
     }
     if (code >= 200)
         DisplayMessage(u"Late reply to "_s + (verb.isEmpty() ? u"the greeting"_s : verb.trimmed()) + u", ignored"_s);
@@ -228,7 +256,8 @@ void frmFTPClient::replyAction(const QString &verb, int code, const QString &lin
     modFTP::State &s = modFTP::state();
     if (code >= 200 && code <= 299 && verb == u"TYPE"_s) {
         // A 2xx to TYPE confirms the type asked for, whatever its wording.
-        s.transferImage = s.currentTypeImage;
+        s.currentTypeImage = s.requestedTypeImage;
+        s.transferImage = s.requestedTypeImage;
         if (!s.pendingCommand.isEmpty())
             modFTP::SendFTPCommand(s.pendingCommand, s.transferImage);
         return;
@@ -264,13 +293,13 @@ void frmFTPClient::replyAction(const QString &verb, int code, const QString &lin
         s.lastReplyCode = 250;
         if (!m_sNewRemotePath.isEmpty() && m_sNewRemotePath != s.remotePath)
             s.remotePath = m_sNewRemotePath;
-        txtRemotePath->setText(s.remotePath);
+        showRemotePath();
         listSoon();
         break;
     case 257:
         s.lastReplyCode = 257;
         s.remotePath = modFTP::getQuotedPath(line);
-        txtRemotePath->setText(s.remotePath);
+        showRemotePath();
         break;
     case 331:
         modFTP::sendCommandLine(u"PASS "_s + s.ftpPassword);
@@ -322,13 +351,8 @@ void frmFTPClient::passiveReply(const QString &line)
 
 void frmFTPClient::dsSocket1_SendReady()
 {
-    modFTP::State &s = modFTP::state();
     modDSSock::writeDebugLog(u"dsSocket1_SendReady"_s);
     modDSSock::sendReadyFlag = true;
-    if (!s.loggedIn && !s.userSent) {
-        s.userSent = true;
-        modFTP::sendCommandLine(u"USER "_s + s.ftpUserName);
-    }
 }
 
 void frmFTPClient::dsSocket1_Connect()
@@ -383,7 +407,7 @@ void frmFTPClient::dsSocket2_Receive(const QString &receiveData)
         modFTP::CloseDataConnection();
         return;
     }
-    addRemoteDir(receiveData);
+    addRemoteDir(modFTP::receivedText(receiveData));
     if (++s.listingLines >= modFTP::kMaxListingLines) {
         DisplayMessage(u"Listing stopped after "_s + QString::number(modFTP::kMaxListingLines) + u" entries"_s);
         modFTP::CloseDataConnection();
@@ -430,7 +454,7 @@ void frmFTPClient::btnSendFile_Click()
         DisplayMessage(u"Send File waits: the listing of "_s + m_folderBeingListed + u" is being read"_s);
         return;
     }
-    if (isBusy() || !m_inShownFolder)
+    if (isBusy() || !m_inShownFolder || m_folderInDoubt)
         return;
     m_intUploadIndex = 0;
     if (!setFileList())
@@ -438,8 +462,8 @@ void frmFTPClient::btnSendFile_Click()
     // A folder typed into the box but not entered: the files go there once the server is in it.
     // A blank box shows again the folder they go to.
     if (txtRemotePath->text().trimmed().isEmpty())
-        txtRemotePath->setText(modFTP::state().remotePath);
-    if (txtRemotePath->text() != modFTP::state().remotePath && !changeFolderTo(typedFolder()))
+        showRemotePath();
+    if (txtRemotePath->text() != modFTP::shownText(modFTP::state().remotePath) && !changeFolderTo(typedFolder()))
         return;
     m_stopRequested = false;
     m_batchRunning = true;
@@ -504,6 +528,12 @@ void frmFTPClient::SendFile(int index)
 {
     if (index < 1 || index > m_sUploadFiles.size() || modFTP::state().busy)
         return;
+    if (m_folderInDoubt) {
+        // The rest of the batch was meant for the folder shown at the click.
+        DisplayMessage(u"Upload stopped: "_s + kMovedByLateReply);
+        endBatch();
+        return;
+    }
     const QString path = m_sUploadFiles[index - 1];
     const QString name = path.mid(path.lastIndexOf(u'/') + 1);
     // The file is opened (never created) before anything is asked of the server, and a name that
@@ -519,7 +549,7 @@ void frmFTPClient::SendFile(int index)
     btnSendFile->setEnabled(false);
     const qint64 size = file->size();
     m_upload = {name, std::move(file), Platform::tickCount(), false, false};
-    const QString remoteName = Platform::fromAnsi(QFile::encodeName(name));
+    const QString remoteName = modFTP::remoteFileName(name);
     int reply = 0;
     HeldSize held;
     {

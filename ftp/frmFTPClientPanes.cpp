@@ -123,7 +123,7 @@ void frmFTPClient::showListing(const QString &folder, const QList<modFTP::Remote
         const QString kind = modFTP::remoteKind(entry);
         const QString icon = entry.folder ? u"Folder"_s : kind == u"HTML File"_s ? u"WebFile"_s : u"WinFile"_s;
         if (QTreeWidgetItem *row
-            = lsvRemote->addRow(path, {entry.name, kind, modFTP::remoteSizeText(entry.size), entry.date}, icon))
+            = lsvRemote->addRow(path, {modFTP::shownText(entry.name), kind, modFTP::remoteSizeText(entry.size), entry.date}, icon))
             setListRow(row, path, entry.folder ? kFolderGroup : kFileGroup);
     }
     lsvRemote->setSortingEnabled(true);
@@ -136,7 +136,8 @@ bool frmFTPClient::changeFolderTo(const QString &folder)
     if (isBusy())
         return false;
     // An 8-bit command would name another folder ("?" for each character it lacks): none is sent.
-    if (Platform::refuseUnheld(u"An FTP command"_s, u"Remote Path"_s, folder, u"FTP Client"_s))
+    // UTF-8 carries any folder.
+    if (!modFTP::state().utf8 && Platform::refuseUnheld(u"An FTP command"_s, u"Remote Path"_s, folder, u"FTP Client"_s))
         return false;
     m_sNewRemotePath = folder;
     m_inShownFolder = false;
@@ -152,14 +153,16 @@ bool frmFTPClient::changeFolderTo(const QString &folder)
 // The folder typed into the path box, against the current one.
 QString frmFTPClient::typedFolder() const
 {
-    return modFTP::resolveRemotePath(modFTP::state().remotePath, txtRemotePath->text());
+    const QString current = modFTP::state().remotePath;
+    if (txtRemotePath->text() == modFTP::shownText(current))
+        return current;   // kept as it came, bytes that are not UTF-8 and all
+    return modFTP::resolveRemotePath(current, txtRemotePath->text());
 }
 
 bool frmFTPClient::ChangeRemotePath(const QString &sPath)
 {
     if (modFTP::state().busy)
         return false;
-    m_lateFolderNotice.clear();
     CommandScope scope(this);
     Platform::setBusyPointer(true);
     DisplayMessage(u"CWD "_s + sPath);
@@ -181,8 +184,6 @@ bool frmFTPClient::ChangeRemotePath(const QString &sPath)
     } else {
         const bool refused = reply >= 400 && reply <= 599 && s.ftpConnected;
         const bool givenUp = reply == modFTP::kTimedOut && s.ftpConnected;
-        if (givenUp && owedFolderChanges() > m_foldersGivenUp.size())
-            m_foldersGivenUp << m_sNewRemotePath;   // its reply may yet come
         reportFailure(u"Folder change to "_s + sPath + u" failed"_s, failureReason(reply));
         if (m_closing)
             return false;
@@ -191,7 +192,7 @@ bool frmFTPClient::ChangeRemotePath(const QString &sPath)
         } else if (givenUp) {
             // The server gave no sign of moving: it is where the last folder change left it.
             s.remotePath = m_serverFolder;
-            txtRemotePath->setText(s.remotePath);
+            showRemotePath();
         }
     }
     Platform::setBusyPointer(false);
@@ -210,42 +211,56 @@ void frmFTPClient::showServerFolder()
         return;
     m_serverFolder = s.remotePath;
     m_sNewRemotePath = s.remotePath;
-    txtRemotePath->setText(s.remotePath);
+    showRemotePath();
     if (!s.remotePath.isEmpty() && s.remotePath != m_listedFolder)
         listSoon();
 }
 
-// Folder changes sent and given up for want of a reply, whose replies are still owed.
-qsizetype frmFTPClient::owedFolderChanges() const
-{
-    const QList<modFTP::OwedReply> &owed = modFTP::state().owed;
-    return std::count_if(owed.cbegin(), owed.cend(), [](const modFTP::OwedReply &o) { return o.verb == u"CWD "_s; });
-}
-
-// A folder change given up for want of a reply has been answered after all: the server is in that
-// folder, so the path box, the pane and the next relative change follow it, and a box says so
-// (after the failure box, or the other command, under way when it came). A command held back
-// behind its TYPE or PASV was meant for the folder shown before: it never goes.
-void frmFTPClient::followLateFolderChange(const QString &folder)
+// A folder change given up for want of a reply has been answered after all. Which one is not
+// known for sure (a change may never be answered), so the server is asked where it is before
+// anything else goes. A command held back behind its TYPE or PASV was meant for the folder shown
+// before: it never goes.
+void frmFTPClient::followLateFolderChange()
 {
     modFTP::State &s = modFTP::state();
     if (s.busy && !s.pendingCommand.isEmpty() && (s.currentVerb == u"TYPE"_s || s.currentVerb == u"PASV"_s)) {
-        DisplayMessage(s.pendingCommand.section(u' ', 0, 0) + u" not sent: the server moved to "_s + folder);
+        DisplayMessage(s.pendingCommand.section(u' ', 0, 0) + u" not sent: "_s + kMovedByLateReply);
         modFTP::withdrawHeldCommand();
     }
-    s.remotePath = folder;
-    m_serverFolder = folder;
-    txtRemotePath->setText(folder);
-    m_lateFolderNotice = u"Folder change to "_s + folder + u": the server's reply came late; the server is in "_s + folder;
-    DisplayMessage(m_lateFolderNotice);
-    listSoon();   // shows the box first, once no command is under way
+    m_folderInDoubt = true;
+    enableSendFile();
+    DisplayMessage(u"A folder change was answered late: asking the server for its folder"_s);
+    listSoon();   // asks once no command is under way
 }
 
-void frmFTPClient::showLateFolderNotice()
+// The folder the server names becomes the one shown and listed, and a box says so. Where it
+// names none, the server is sent to the folder shown.
+void frmFTPClient::askServerFolder()
 {
-    const QString text = std::exchange(m_lateFolderNotice, {});
-    if (!text.isEmpty() && !m_closing)
-        Platform::msgBox(text, Platform::Information, u"FTP Client"_s);
+    modFTP::State &s = modFTP::state();
+    int reply = 0;
+    {
+        CommandScope scope(this);
+        modFTP::SendFTPCommand(u"PWD"_s, false);
+        reply = modFTP::waitForReply();
+    }
+    if (m_closing || !s.ftpConnected)
+        return;
+    m_folderInDoubt = false;
+    if (reply != 257) {
+        DisplayMessage(u"The server did not name its folder"_s);
+        changeFolderTo(s.remotePath.startsWith(u'/') ? s.remotePath : u"/"_s);
+        return;
+    }
+    m_serverFolder = s.remotePath;
+    m_sNewRemotePath = s.remotePath;
+    const QString notice = u"A folder change was answered late; the server is in "_s + s.remotePath;
+    DisplayMessage(notice);
+    Platform::msgBox(modFTP::shownText(notice), Platform::Information, u"FTP Client"_s);
+    if (m_closing || !s.ftpConnected)
+        return;
+    enableSendFile();
+    ListFile(s.remotePath);
 }
 
 // Timer2 lists the current folder once the command under way is over.
@@ -266,14 +281,14 @@ void frmFTPClient::Timer2_Timer()
     modFTP::State &s = modFTP::state();
     if (!s.ftpConnected)
         return;
-    if (std::exchange(m_listNext, false)) {
-        showLateFolderNotice();
-        if (m_closing || !s.ftpConnected)
-            return;
+    if (m_folderInDoubt) {
+        m_listNext = false;
+        askServerFolder();
+    } else if (std::exchange(m_listNext, false)) {
         ListFile(s.remotePath);
-    }
-    else
+    } else {
         changeFolderTo(s.remotePath);
+    }
 }
 
 void frmFTPClient::btnChangeDir_Click()

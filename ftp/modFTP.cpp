@@ -1,10 +1,13 @@
 #include "ftp/modFTP.h"
 
+#include <QFile>
 #include <QHash>
+#include <QStringDecoder>
 #include <QLocale>
 #include <algorithm>
 #include <QStringList>
 
+#include "platform/Codec1252.h"
 #include "platform/DsSocket.h"
 #include "platform/EventLoop.h"
 #include "platform/modDSSockLog.h"
@@ -35,7 +38,7 @@ void sendLine(const QString &line)
     if (!g_link.control)
         return;
     state().owed.append({line.left(4).toUpper()});
-    modDSSock::SendData(*g_link.control, line + u"\r\n"_s);
+    modDSSock::SendData(*g_link.control, wireText(line + u"\r\n"_s));
 }
 
 void giveUpOwed(State &s)
@@ -51,9 +54,11 @@ void resetConnection(State &s)
     s.pendingCommand.clear();
     s.transferImage = false;
     s.currentTypeImage = false;
+    s.requestedTypeImage = false;
     s.loggedIn = false;
     s.lastReplyCode = 0;
-    s.userSent = false;
+    s.utf8Announced = false;
+    s.utf8 = false;
     s.openReplyCode = 0;
     s.dataClosedByServer = false;
     s.listingLines = 0;
@@ -194,8 +199,9 @@ void SendFTPCommand(QString command, bool image)
     s.lastReplyCode = 0;
     s.dataClosedByServer = false;
     noteProgress();
-    if (s.currentVerb != u"TYPE"_s && s.currentTypeImage != image) {
-        s.currentTypeImage = image;
+    if (s.currentVerb != u"TYPE"_s && s.currentVerb != u"QUIT"_s && s.currentTypeImage != image) {
+        s.currentTypeImage.reset();   // known again from the server's 2xx
+        s.requestedTypeImage = image;
         s.pendingCommand = command;
         s.currentVerb = u"TYPE"_s;
         sendLine(image ? u"TYPE I"_s : u"TYPE A"_s);
@@ -332,6 +338,76 @@ void closeControl()
     CloseDataConnection();
     if (g_link.closed)
         g_link.closed();
+}
+
+// ---- The text of a session ----
+
+namespace {
+
+// Bytes above 127 of a line that is not UTF-8 stand for themselves as lone low surrogates, which
+// no valid UTF-8 decodes to.
+constexpr char16_t kStandInBase = 0xDC00;
+
+bool isStandIn(const QString &text, qsizetype i)
+{
+    const char16_t ch = text[i].unicode();
+    return ch >= kStandInBase + 0x80 && ch <= kStandInBase + 0xFF && (i == 0 || !text[i - 1].isHighSurrogate());
+}
+
+} // namespace
+
+QString receivedText(const QString &bytesAsText)
+{
+    if (!state().utf8)
+        return bytesAsText;
+    const QByteArray bytes = Platform::toAnsi(bytesAsText);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    QString kept;
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        kept += QChar(char16_t(value < 0x80 ? value : kStandInBase + value));
+    }
+    return kept;
+}
+
+QString wireText(const QString &text)
+{
+    if (!state().utf8)
+        return text;
+    QByteArray bytes;
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !isStandIn(text, i))
+            continue;
+        bytes += QStringView(text).sliced(runStart, i - runStart).toUtf8();
+        if (i < text.size())
+            bytes += char(text[i].unicode() - kStandInBase);
+        runStart = i + 1;
+    }
+    return Platform::fromAnsi(bytes);
+}
+
+QString shownText(const QString &text)
+{
+    QString shown = text;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (isStandIn(text, i))
+            shown[i] = Platform::fromAnsi(QByteArray(1, char(text[i].unicode() - kStandInBase))).at(0);
+    }
+    return shown;
+}
+
+QString remoteFileName(const QString &localName)
+{
+    return state().utf8 ? localName : Platform::fromAnsi(QFile::encodeName(localName));
+}
+
+bool announcesUtf8(const QString &featureLine)
+{
+    return featureLine.trimmed().compare(u"UTF8"_s, Qt::CaseInsensitive) == 0;
 }
 
 // ---- Pure readers ----

@@ -56,7 +56,10 @@ struct State {
     QString ftpPassword;
     QString remotePath;
     bool transferImage = false;
-    bool currentTypeImage = false;
+    // The type the server last confirmed with a 2xx to TYPE; none while a TYPE is unanswered, and
+    // after one was refused or given up, so the next command asks for its type again.
+    std::optional<bool> currentTypeImage = false;
+    bool requestedTypeImage = false;   // the type of the TYPE last sent
     bool loggedIn = false;
     int lastReplyCode = 0;     // the final reply of the command under way: 0 none yet, kTimedOut
     bool ftpConnected = false;
@@ -64,7 +67,10 @@ struct State {
     QString lastReplyLine;     // the final line of the last reply
 
     // Bookkeeping of this connection.
-    bool userSent = false;     // USER goes out once per connection
+    bool utf8Announced = false;   // a line of the FEAT reply lists UTF8
+    // The server's FEAT reply listed UTF8: commands go out and replies and listings are read in
+    // UTF-8; otherwise everything is 8-bit.
+    bool utf8 = false;
     int openReplyCode = 0;     // the code of a multi-line reply still open
     qint64 lastProgressMs = 0; // a reply line, a block handed over, listing data
     qint64 dataMovedMs = 0;    // the command sent, a block handed over, listing data
@@ -127,6 +133,21 @@ int waitForReply();
 bool waitForDataClosed();
 // Closes the control connection from this side: the waits end at once (421).
 void closeControl();
+
+// ---- The text of a session ----
+
+// What came in, one character per byte, as this session reads it: in the 8-bit code page, or in a
+// UTF-8 session as UTF-8. A line that is not valid UTF-8 keeps each byte above 127 as a stand-in
+// character of its own, so a name read from it goes back as the same bytes.
+QString receivedText(const QString &bytesAsText);
+// The bytes a command line goes out as, one character per byte.
+QString wireText(const QString &text);
+// Text as the user sees it: a stand-in shows as the 8-bit code page reads its byte.
+QString shownText(const QString &text);
+// The remote name of a local file: its own bytes in an 8-bit session, its name in a UTF-8 one.
+QString remoteFileName(const QString &localName);
+// A line of a FEAT reply naming UTF8.
+bool announcesUtf8(const QString &featureLine);
 
 // ---- Pure readers ----
 

@@ -5,6 +5,7 @@
 
 #include "support/TestEnvironment.h"
 #include "ftp/modFTP.h"
+#include "platform/Codec1252.h"
 #include "platform/modDSSockLog.h"
 
 using namespace Qt::StringLiterals;
@@ -202,4 +203,34 @@ TEST(FtpTexts, SizesDatesAndTheMaskedPassword)
     EXPECT_EQ(modDSSock::maskLogins(u"SendData (100): PASS s3cret\r\n"_s), u"SendData (100): PASS ****\r\n"_s);
     EXPECT_EQ(modDSSock::maskLogins(u"BYPASS this"_s), u"BYPASS this"_s);
     EXPECT_EQ(modDSSock::maskLogins(u"PASS s3cret\r\nUSER web"_s), u"PASS ****\r\nUSER web"_s);
+}
+
+// In a UTF-8 session what comes in goes back as the same bytes, valid UTF-8 or not, and a line
+// that is not UTF-8 shows as the code page reads it; an 8-bit session passes bytes through.
+TEST(FtpTexts, AUtf8SessionSendsBackTheBytesItRead)
+{
+    const struct {
+        QByteArray bytes;
+        QString shown;
+    } rows[] = {
+        {"257 \"/caf\xC3\xA9\"", u"257 \"/café\""_s},
+        {"caf\xE9 \xF0\x9F\x98\x80", u"café ðŸ˜€"_s},   // one byte not UTF-8
+        {"\xED\xB2\x80 \x80\xFF", u"í²€ €ÿ"_s},          // an encoded stand-in
+        {"\xEF\xBB\xBF" "a", u"\uFEFFa"_s},               // a byte order mark is a character like any
+    };
+    for (const bool utf8 : {true, false}) {
+        modFTP::state().utf8 = utf8;
+        for (const auto &row : rows) {
+            const QString received = modFTP::receivedText(Platform::fromAnsi(row.bytes));
+            EXPECT_EQ(Platform::toAnsi(modFTP::wireText(received)), row.bytes) << utf8 << row.bytes.toHex().toStdString();
+            if (utf8) {
+                EXPECT_EQ(modFTP::shownText(received), row.shown) << row.bytes.toHex().toStdString();
+            }
+        }
+    }
+    // A character beyond U+FFFF whose second half looks like a stand-in is sent as UTF-8.
+    modFTP::state().utf8 = true;
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x92\x80");
+    EXPECT_EQ(Platform::toAnsi(modFTP::wireText(emoji)), QByteArray("\xF0\x9F\x92\x80"));
+    modFTP::state() = modFTP::State{};
 }

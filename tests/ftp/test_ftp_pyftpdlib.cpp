@@ -182,3 +182,28 @@ TEST_F(FtpTest, RealServerWithSizeWithoutSizeAndWithoutBoth)
         TestSupport::clickOn(w->btnConnect);
     }
 }
+
+// The server reads commands as UTF-8 and lists UTF8 in its FEAT reply (it refuses the OPTS): the
+// login "Cafe" with its accent, a page of that name and a typed Cyrillic folder reach it as typed.
+TEST_F(FtpTest, RealServerGetsUtf8LoginNamesAndFolders)
+{
+    const QString cafe = QString::fromUtf8("caf\xC3\xA9");
+    const QString page = cafe + u".html"_s;
+    const QString shop = QString::fromUtf8("/\xD0\xBC\xD0\xB0\xD0\xB3\xD0\xB0\xD0\xB7\xD0\xB8\xD0\xBD");
+    const QString root = servedRoot(env, {shop});
+    TestSupport::PyFtpdServer ftpd(root, cafe, cafe);
+    ASSERT_TRUE(ftpd.started()) << ftpd.failure().toStdString();
+    connectAs(ftpd.hostPort(), cafe, cafe, u"/"_s);
+    ASSERT_TRUE(waitListed(u"/"_s));
+    selectLocal({{page, "<p>"}});
+    ASSERT_TRUE(upload());
+    EXPECT_EQ(TestSupport::TestEnvironment::readFile(root + u'/' + page), "<p>");
+    ASSERT_NE(w->lsvRemote->rowByKey(u'/' + page), nullptr);
+    EXPECT_EQ(w->lsvRemote->rowByKey(u'/' + page)->text(0), page);
+    TestSupport::typeText(w->txtRemotePath, shop);
+    QTest::keyClick(w->txtRemotePath, Qt::Key_Return);
+    ASSERT_TRUE(waitListed(shop));
+    ASSERT_TRUE(upload());
+    EXPECT_EQ(TestSupport::TestEnvironment::readFile(root + shop + u'/' + page), "<p>");
+    EXPECT_NE(w->lsvRemote->rowByKey(shop + u'/' + page), nullptr);
+}

@@ -48,12 +48,83 @@ TEST_F(FtpTest, AFolderChangeAnsweredLateDuringSendFileStoresNothingInTheOtherFo
         EXPECT_EQ(countSent(u"STOR"_s), stors);
         EXPECT_TRUE(server.stored.isEmpty());
         EXPECT_TRUE(storedFiles.isEmpty());
-        const QString withdrawn = sendFile ? u"STOR not sent: the server moved to /x"_s : u"LIST not sent: the server moved to /x"_s;
+        const QString withdrawn = sendFile ? u"STOR not sent: a late reply moved the server to another folder"_s
+                                         : u"LIST not sent: a late reply moved the server to another folder"_s;
         EXPECT_TRUE(log().contains(withdrawn)) << log().join(u'\n').toStdString();
-        EXPECT_EQ(env.dialogs.prompts().last(), u"Folder change to /x: the server's reply came late; the server is in /x"_s);
+        EXPECT_EQ(env.dialogs.prompts().last(), u"A folder change was answered late; the server is in /x"_s);
 
         ASSERT_TRUE(upload());
         EXPECT_EQ(server.stored.keys(), QStringList{u"/x/a.txt"_s});
+        EXPECT_EQ(storedFiles, QStringList{local + u"a.txt"_s});
+        TestSupport::clickOn(w->btnConnect);
+    }
+}
+
+// A folder change the server never answers, a listing, then a change to /y answered after its
+// time-out: the late 250 is paired with the unanswered change, but the window asks the server
+// where it is, and Send File waits for the answer. The path box shows /y and the file lands there.
+TEST_F(FtpTest, AfterAnUnansweredFolderChangeALateOneShowsTheFolderTheServerNames)
+{
+    server.folders += {u"/x"_s, u"/y"_s};
+    useShortReplyLimit();
+    loginAndList();
+    useShortReplyLimit(kShortReplyMs);
+    selectLocal({{u"a.txt"_s, "a"}});
+    env.dialogs.clearLog();
+    for (int box = 0; box < 3; ++box)   // two failed folder changes, the late one
+        env.dialogs.answerMessage(Platform::Ok);
+    server.silentVerbs.insert(u"CWD"_s);
+    enterPath(u"/x"_s);
+    server.silentVerbs.clear();
+    TestSupport::clickOn(w->btnList);
+    ASSERT_TRUE(waitListed(u"/"_s));
+    server.lateVerbs.insert(u"CWD"_s, kLateMs);
+    enterPath(u"/y"_s);
+    server.lateVerbs.clear();
+    useUsualReplyLimit();
+    bool sendFileWhileAsking = true;   // Send File waits for the server's answer: nothing goes
+    whenReady([&] { return log().contains(u"A folder change was answered late: asking the server for its folder"_s); },
+              [&] {
+                  sendFileWhileAsking = w->btnSendFile->isEnabled();
+                  TestSupport::clickOn(w->btnSendFile);
+              });
+    ASSERT_TRUE(within(kStepMs, [&] { return env.dialogs.shown().size() == 3 && idle(); }));
+    EXPECT_FALSE(sendFileWhileAsking);
+    EXPECT_EQ(countSent(u"STOR"_s), 0);
+    EXPECT_EQ(env.dialogs.prompts().last(), u"A folder change was answered late; the server is in /y"_s);
+    ASSERT_TRUE(waitListed(u"/y"_s));
+    EXPECT_EQ(w->txtRemotePath->text(), u"/y"_s);
+    ASSERT_TRUE(upload());
+    EXPECT_EQ(server.stored.keys(), QStringList{u"/y/a.txt"_s});
+    EXPECT_EQ(storedFiles, QStringList{local + u"a.txt"_s});
+    EXPECT_EQ(w->txtRemotePath->text(), u"/y"_s);
+}
+
+// TYPE I refused with "451 Local error", at once and after its time-out: that upload stores
+// nothing, and the next Send File asks for TYPE I again, so its STOR goes in type I.
+TEST_F(FtpTest, ARefusedOrUnansweredTypeIsAskedAgainBeforeTheNextUpload)
+{
+    for (const bool late : {false, true}) {   // at once first: no time-out may be logged there
+        SCOPED_TRACE(late ? "after the time-out" : "at once");
+        server.stored.clear();
+        storedFiles.clear();
+        loginAndList();
+        selectLocal({{u"a.txt"_s, "a\r\nb\r\n"}});
+        server.replies.insert(u"TYPE"_s, "451 Local error\r\n");
+        if (late) {
+            useShortReplyLimit(kShortReplyMs);
+            server.lateVerbs.insert(u"TYPE"_s, kLateMs);
+        }
+        ASSERT_TRUE(upload());
+        EXPECT_TRUE(server.stored.isEmpty());
+        EXPECT_TRUE(storedFiles.isEmpty());
+        server.replies.remove(u"TYPE"_s);
+        server.lateVerbs.clear();
+        useUsualReplyLimit();
+        const int types = countSent(u"TYPE I"_s);
+        ASSERT_TRUE(upload());
+        EXPECT_EQ(countSent(u"TYPE I"_s), types + 1);
+        EXPECT_EQ(server.storedInType.value(u"/a.txt"_s), u'I');
         EXPECT_EQ(storedFiles, QStringList{local + u"a.txt"_s});
         TestSupport::clickOn(w->btnConnect);
     }

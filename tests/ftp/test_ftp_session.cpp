@@ -68,8 +68,10 @@ TEST_F(FtpTest, LoginGoodBadMultiLineRefusedAndSilent)
         }
         EXPECT_EQ(modFTP::state().ftpConnected, !c.failure) << c.name;
         EXPECT_EQ(w->btnConnect->text(), c.failure ? u"&Connect"_s : u"D&isconnect"_s) << c.name;
-        EXPECT_EQ(server.commands.first(), u"USER web"_s) << c.name;   // USER once per connection
-        EXPECT_EQ(server.commands.count(u"USER web"_s), 1) << c.name;
+        // FEAT after the greeting, then USER once per connection.
+        const QStringList login = c.greeting.isEmpty() ? QStringList() : QStringList{u"FEAT"_s, u"USER web"_s};
+        EXPECT_EQ(server.commands.mid(0, 2), login) << c.name;
+        EXPECT_EQ(server.commands.count(u"USER web"_s), c.greeting.isEmpty() ? 0 : 1) << c.name;
         if (!c.failure) {
             EXPECT_TRUE(waitIdleAfter(u"LIST"_s)) << c.name;
             EXPECT_TRUE(w->btnSendFile->isEnabled()) << c.name;
@@ -319,7 +321,7 @@ TEST_F(FtpTest, AFolderChangeAnsweredLateIsFollowedAndSaidInABox)
         EXPECT_TRUE(within(kStepMs, [&] { return boxes.size() == 2 && idle(); }));
         env.dialogs.install();
         EXPECT_EQ(boxes, (QStringList{u"Folder change to /x failed ("_s + server.hostPort() + u"): no reply in time"_s,
-                                      u"Folder change to /x: the server's reply came late; the server is in /x"_s}));
+                                      u"A folder change was answered late; the server is in /x"_s}));
         EXPECT_TRUE(waitListed(u"/x"_s));
         EXPECT_EQ(w->txtRemotePath->text(), u"/x"_s);
         EXPECT_EQ(remoteNames(), (QStringList{u"y"_s, QString(QChar(0xA0))}));
@@ -549,7 +551,7 @@ TEST_F(FtpTest, ReconnectAfterARefusedFolderChangesFolderBeforeListing)
     server.commands.clear();
     connectAs(server.hostPort(), server.user, server.password, u"/pages"_s);
     ASSERT_TRUE(waitIdleAfter(u"LIST"_s));
-    EXPECT_EQ(server.commands.mid(2, 3), (QStringList{u"CWD /pages"_s, u"PASV"_s, u"LIST /pages"_s}));
+    EXPECT_EQ(server.commands.mid(3, 3), (QStringList{u"CWD /pages"_s, u"PASV"_s, u"LIST /pages"_s}));   // after FEAT, USER, PASS
     // A fresh connection is in type A: an upload asks for type I again.
     selectLocal({{u"b.txt"_s, "b"}});
     ASSERT_TRUE(upload());

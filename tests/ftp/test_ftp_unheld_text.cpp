@@ -1,7 +1,9 @@
 // Text the settings file and the 8-bit FTP commands can not hold is refused where the user gives
 // it (the login dialog's OK, the folder entry): nothing is stored or sent. Text they hold goes as
-// typed.
+// typed. A server that announces UTF8 gets every command's text in UTF-8.
 #include "FtpFixture.h"
+
+#include <QFile>
 
 #include "platform/SettingsStore.h"
 #include "support/UserInput.h"
@@ -13,6 +15,8 @@ namespace {
 // Three letters the code page has no byte for, each once.
 const QString kHome = QString::fromUtf8("\xD0\x94\xD0\xBE\xD0\xBC");
 const QString kCafe = QString::fromUtf8("caf\xC3\xA9");
+const QString kCafePage = kCafe + u".html"_s;
+const QString kShop = QString::fromUtf8("/\xD0\xBC\xD0\xB0\xD0\xB3\xD0\xB0\xD0\xB7\xD0\xB8\xD0\xBD");
 
 QByteArray settingsBytes()
 {
@@ -156,4 +160,70 @@ TEST_F(FtpTest, AFolderTheCommandsCanNotHoldIsRefusedWhereItIsEnteredAndNothingI
     QTest::keyClick(w->txtRemotePath, Qt::Key_Return);
     EXPECT_TRUE(waitListed(u"/"_s + kCafe));
     EXPECT_TRUE(server.commands.contains(u"CWD /"_s + kCafe));
+}
+
+// The login "Cafe" with its accent, a local page of that name and, where UTF-8 is announced, a
+// typed Cyrillic folder and a listed folder whose name is not UTF-8 (shown as the code page reads
+// it, sent back as its own bytes). A server without UTF8 gets the code page as before, and a local
+// name as its own bytes.
+TEST_F(FtpTest, TextGoesInTheEncodingTheServerAnnounces)
+{
+    server.user = server.password = kCafe;
+    const QString notUtf8 = u"/caf"_s + QChar(0xFFFD);   // how a UTF-8 server reads "/caf" E9
+    server.folders += {kShop, notUtf8};
+    const struct {
+        const char *name;
+        bool utf8;
+        QByteArray feat;   // the FEAT reply where UTF-8 is not announced
+    } rows[] = {
+        {"UTF8 announced", true, {}},
+        {"FEAT without UTF8", false, "211-Features:\r\n MDTM\r\n SIZE\r\n211 End\r\n"},
+        {"FEAT unknown", false, "500 Unknown command\r\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        server.utf8 = row.utf8;
+        server.replies.remove(u"FEAT"_s);
+        if (!row.feat.isEmpty())
+            server.replies.insert(u"FEAT"_s, row.feat);
+        server.commandBytes.clear();
+        server.stored.clear();
+        server.listings.insert(u"/"_s, "-rw-r--r-- 1 o g 3 Dec 8 18:57 caf\xC3\xA9.html\r\n"
+                                       "drwxr-xr-x 2 o g 4096 Dec 8 18:57 caf\xE9\r\n");
+        loginAndList();
+        const QByteArray login = row.utf8 ? kCafe.toUtf8() : QByteArray("caf\xE9");
+        EXPECT_TRUE(server.commandBytes.contains("USER " + login));
+        EXPECT_TRUE(server.commandBytes.contains("PASS " + login));
+        EXPECT_EQ(server.commandBytes.contains("OPTS UTF8 ON"), row.utf8);
+        const QString listedPage = row.utf8 ? kCafePage : QString::fromUtf8("caf\xC3\x83\xC2\xA9.html");
+        QStringList listed{kCafe, listedPage, QString(QChar(0xA0))};
+        listed.sort();
+        EXPECT_EQ(remoteNames(), listed);
+        selectLocal({{kCafePage, "<p>"}});
+        ASSERT_TRUE(upload());
+        EXPECT_TRUE(server.commandBytes.contains("STOR " + QFile::encodeName(kCafePage)));
+        EXPECT_EQ(server.stored.keys(), QStringList{u'/' + listedPage});
+        if (!row.utf8) {
+            TestSupport::clickOn(w->btnConnect);
+            continue;
+        }
+        TestSupport::typeText(w->txtRemotePath, kShop);
+        QTest::keyClick(w->txtRemotePath, Qt::Key_Return);
+        ASSERT_TRUE(waitListed(kShop));
+        ASSERT_TRUE(upload());
+        EXPECT_TRUE(server.stored.contains(kShop + u'/' + kCafePage));
+        enterPath(u"/"_s);
+        ASSERT_TRUE(waitListed(u"/"_s));
+        QTreeWidgetItem *folderRow = nullptr;
+        for (QTreeWidgetItem *listed : w->lsvRemote->rows())
+            folderRow = listed->text(0) == kCafe ? listed : folderRow;
+        ASSERT_NE(folderRow, nullptr);
+        TestSupport::doubleClickRow(w->lsvRemote, folderRow);
+        ASSERT_TRUE(within(kStepMs, [&] { return idle() && w->txtRemotePath->text() == u"/"_s + kCafe; }));
+        EXPECT_TRUE(server.commandBytes.contains("CWD /caf\xE9"));
+        EXPECT_TRUE(server.commandBytes.contains("LIST /caf\xE9"));
+        ASSERT_TRUE(upload());
+        EXPECT_TRUE(server.stored.contains(notUtf8 + u'/' + kCafePage));
+        TestSupport::clickOn(w->btnConnect);
+    }
 }

@@ -1,6 +1,6 @@
 // What an FTP server sends, line by line, through the readers of the FTP client: reply codes,
 // multi-line replies, 227 and 257 replies and listing lines must take any bytes and give only
-// values the client can use.
+// values the client can use. Read in a UTF-8 session, a line goes back as the same bytes.
 #include <cstdlib>
 
 #include "ftp/modFTP.h"
@@ -41,6 +41,11 @@ void checkLine(const QString &line, int &openCode)
     const auto [host, port] = modFTP::hostAndPort(line);
     if (port < 0 || port > 65535)
         std::abort();
+    modFTP::state().utf8 = true;
+    const QString read = modFTP::receivedText(line);
+    if (modFTP::wireText(read) != line || modFTP::shownText(read).size() > line.size())
+        std::abort();
+    modFTP::state().utf8 = false;
 }
 
 } // namespace

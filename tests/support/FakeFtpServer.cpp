@@ -42,13 +42,16 @@ void FakeFtpServer::onControlConnection()
     m_answeringLate = false;
     m_waitingLines.clear();
     cwd = u"/"_s;
+    m_type = u'A';
     connect(client, &QTcpSocket::readyRead, this, [this, client] {
         if (client != m_client)
             return;
         m_pendingInput += client->readAll();
         for (qsizetype end; (end = m_pendingInput.indexOf("\r\n")) >= 0;) {
-            const QString line = QString::fromLatin1(m_pendingInput.left(end));
+            const QByteArray bytes = m_pendingInput.left(end);
             m_pendingInput.remove(0, end + 2);
+            commandBytes << bytes;
+            const QString line = utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
             onCommand(line);
             if (client != m_client)
                 return;
@@ -131,8 +134,10 @@ void FakeFtpServer::act(const QString &verb, const QString &argument)
         answer("331 Password required\r\n");
     else if (verb == u"PASS"_s)
         answer(argument == password ? "230 Logged in\r\n" : "530 Login incorrect\r\n");
-    else if (verb == u"TYPE"_s)
-        answer(argument == u"I"_s ? "200 Type set to: Binary.\r\n" : "200 Type set to: ASCII.\r\n");
+    else if (verb == u"TYPE"_s) {
+        m_type = argument == u"I"_s ? u'I' : u'A';
+        answer(m_type == u'I' ? "200 Type set to: Binary.\r\n" : "200 Type set to: ASCII.\r\n");
+    }
     else if (verb == u"CWD"_s) {
         const QString target = argument.isEmpty() ? cwd : absolute(argument);
         if (folders.contains(target)) {
@@ -142,7 +147,11 @@ void FakeFtpServer::act(const QString &verb, const QString &argument)
             answer("550 No such folder\r\n");
         }
     } else if (verb == u"PWD"_s)
-        answer("257 \"" + cwd.toLatin1() + "\" is the current folder.\r\n");
+        answer("257 \"" + (utf8 ? cwd.toUtf8() : cwd.toLatin1()) + "\" is the current folder.\r\n");
+    else if (verb == u"FEAT"_s && utf8)
+        answer("211-Features:\r\n MDTM\r\n UTF8\r\n211 End\r\n");
+    else if (verb == u"OPTS"_s && utf8)
+        answer("200 UTF8 set to on\r\n");
     else if (verb == u"PASV"_s)
         openPassive();
     else if (verb == u"LIST"_s)
@@ -203,7 +212,7 @@ void FakeFtpServer::startList(const QString &folder)
     }
     answer("150 Here comes the listing\r\n");
     m_data->write(storedFile ? "-rw-r--r-- 1 o g " + QByteArray::number(stored.value(folder).size()) + " Dec 8 18:57 "
-                                   + name.toLatin1() + "\r\n"
+                                   + (utf8 ? name.toUtf8() : name.toLatin1()) + "\r\n"
                              : listings.value(folder));
     if (!keepListingOpen)
         m_data->disconnectFromHost();
@@ -286,6 +295,7 @@ void FakeFtpServer::finishStore()
         return;
     m_storing = false;
     stored.insert(m_storePath, keepAtMost >= 0 ? m_storeBytes.left(keepAtMost) : m_storeBytes);
+    storedInType.insert(m_storePath, m_type);
     if (storReplyDelayMs > 0)
         QTimer::singleShot(storReplyDelayMs, this, [this] { answer(transferEndReply); });
     else

@@ -29,7 +29,12 @@ public:
     QSet<QString> folders{QStringLiteral("/")};
     QHash<QString, QByteArray> listings;   // folder -> bytes sent for LIST
     QHash<QString, QByteArray> stored;     // remote path -> uploaded bytes
+    QHash<QString, QChar> storedInType;    // remote path -> the type (A or I) its upload went in
     QStringList commands;                  // every command line, line end removed
+    QList<QByteArray> commandBytes;        // the same lines as they came
+    // FEAT lists UTF8, and commands are read (and folders named) in UTF-8. Otherwise FEAT is not
+    // known (502) and commands are read one character per byte.
+    bool utf8 = false;
     QString cwd = QStringLiteral("/");
 
     // Scripted replies: verb -> bytes sent instead of the usual answer ("TYPE" answers both types).
@@ -88,6 +93,7 @@ private:
     QByteArray m_storeBytes;
     bool m_storing = false;
     bool m_replySent = false;
+    QChar m_type = u'A';   // the type the server last took
 };
 
 } // namespace TestSupport
