@@ -177,8 +177,13 @@ void frmMain::TreeView1_NodeClick(QTreeWidgetItem *node)
     if (!node)
         return;
     if (!autoSave()) {
-        // The refused text stays on show with its node, for the user to change.
+        // The refused text stays on show with its node, for the user to change. The view selects
+        // the node it was moving to once this handling is over: the shown node is selected after it.
         selectNodeQuietly(m_currentNode);
+        QTimer::singleShot(0, this, [this] {
+            if (m_currentNode)
+                selectNodeQuietly(m_currentNode);
+        });
         return;
     }
     if (m_currentNode && itemImageKey(m_currentNode) == QLatin1String("ProjectFolderOpen"))

@@ -55,12 +55,17 @@ bool isFullPath(const QString &path)
 
 } // namespace
 
+// The program folder itself as a stored path.
+const QString kStoredProgramFolder = QStringLiteral(".");
+
 // Both run for every local file of a site of 100,000 URLs: a plain path is taken as it stands.
 QString storedPath(const QString &path, const QString &folder)
 {
     const QString full = mayNeedCleaning(path) ? QDir::cleanPath(nativeSeparators(path)) : path;
     if (full.size() > folder.size() && full.startsWith(folder))
         return full.mid(folder.size());
+    if (full.size() + 1 == folder.size() && folder.startsWith(full))
+        return kStoredProgramFolder;
     return path;
 }
 
@@ -72,13 +77,15 @@ QString storedPath(const QString &path)
 QString pathFromStored(const QString &stored, const QString &folder)
 {
     const QString path = stored.contains(u'\\') ? nativeSeparators(stored) : stored;
+    if (path == kStoredProgramFolder)
+        return folder;
     return path.isEmpty() || isFullPath(path) ? path : folder + path;
 }
 
 QString pathFromStored(const QString &stored)
 {
     const QString path = nativeSeparators(stored);
-    return path.isEmpty() || isFullPath(path) ? path : programFolder() + path;
+    return path.isEmpty() || isFullPath(path) ? path : pathFromStored(path, programFolder());
 }
 
 QString programFolder()

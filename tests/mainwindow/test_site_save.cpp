@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,11 +16,13 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "MainWindowFixture.h"
 #include "support/FailingWrites.h"
 #include "platform/Codec1252.h"
 #include "platform/Dialogs.h"
+#include "sitedata/frmAddURL.h"
 
 namespace {
 
@@ -69,17 +74,90 @@ TEST_F(SiteSave, LoadingASiteAndLeavingItKeepsItsFileByteForByte)
     EXPECT_EQ(bytes(siteFile(QStringLiteral("Shop.vqs"))), before);
 }
 
-TEST_F(SiteSave, AnAutoSaveThatCannotWriteIsShownAndLeavesTheOldFile)
+// A write that fails (a read-only site file, a full disk) stops a click, an arrow key and the
+// window's close as a refusal does: the box names the file and the reason, the site and its edits
+// stay on show, and the next Save stores them. A file that can be written saves and moves on.
+TEST_F(SiteSave, AFailedWriteKeepsTheSiteAndItsEditsOnShowUntilASaveStoresThem)
 {
     openWithFullSite();
-    const QByteArray before = bytes(siteFile(QStringLiteral("Shop.vqs")));
+    env.dialogs.runEventsWhileShown();
+    const QString shop = QStringLiteral("Root\\Shops\\Shop");
+    const QString file = siteFile(QStringLiteral("Shop.vqs"));
+    enum Fault { None, ReadOnly, DiskFull };
+    const struct {
+        Fault fault;
+        const char *reason;
+    } faults[] = {{None, ""}, {ReadOnly, "the file is read-only"}, {DiskFull, "writing failed (No space left on device)"}};
+    for (const auto &row : faults) {
+        if (row.fault == ReadOnly && ::geteuid() == 0)
+            continue;   // permissions do not bind root
+        for (int route = 0; route < 3; ++route) {
+            SCOPED_TRACE(std::to_string(row.fault) + " route " + std::to_string(route));
+            click(shop);
+            const QString typed = QStringLiteral("Typed title ") + QString::number(route);
+            TestSupport::clickOn(w->txtSiteTitle);
+            QTest::keyClick(w->txtSiteTitle, Qt::Key_A, Qt::ControlModifier);
+            TestSupport::typeText(w->txtSiteTitle, typed);
+            const QByteArray before = bytes(file);
+            std::optional<TestSupport::FailingWrites> diskFull;
+            if (row.fault == DiskFull)
+                diskFull.emplace();
+            if (row.fault == ReadOnly)
+                QFile::setPermissions(file, QFile::ReadOwner);
+            env.dialogs.clearLog();
+            if (route == 2)
+                env.dialogs.answerMessage(Platform::Yes);   // exit?
+            if (row.fault != None)
+                env.dialogs.answerMessage(route == 2 ? Platform::No : Platform::Ok);
+            if (route == 0) {
+                click(QStringLiteral("Root\\Shops"));
+            } else if (route == 1) {
+                w->TreeView1->setFocus();
+                QTest::keyClick(w->TreeView1, Qt::Key_Down);
+            } else {
+                EXPECT_EQ(w->close(), row.fault == None);
+            }
+            QCoreApplication::processEvents();
+            if (row.fault == None) {
+                EXPECT_EQ(siteValue(file, QStringLiteral("Title")), typed);
+                if (route == 2)
+                    return;
+                EXPECT_NE(currentKey(), shop);
+                continue;
+            }
+            EXPECT_EQ(env.dialogs.prompts().filter(QStringLiteral("The file ") + file
+                                                   + QStringLiteral(" could not be written: ") + QString::fromLatin1(row.reason)
+                                                   + u'.')
+                          .size(),
+                      1);
+            EXPECT_EQ(bytes(file), before);
+            EXPECT_EQ(currentKey(), shop);
+            EXPECT_EQ(w->TreeView1->currentItem(), node(shop));
+            EXPECT_EQ(w->TreeView1->selectedItems(), QList<QTreeWidgetItem *>{node(shop)});
+            EXPECT_EQ(w->txtSiteTitle->text(), typed);
+            EXPECT_TRUE(w->isVisible());
+            diskFull.reset();
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+            choose(w->mnuFileItems[7]);
+            EXPECT_EQ(siteValue(file, QStringLiteral("Title")), typed);
+        }
+    }
+}
+
+// A close whose write fails, answered Yes, closes and leaves the file as it was.
+TEST_F(SiteSave, AClosedWindowWhoseSaveFailedLeavesTheFileAsItWas)
+{
+    openWithFullSite();
     click(QStringLiteral("Root\\Shops\\Shop"));
-    w->txtSiteTitle->setText(QStringLiteral("New title"));
-    w->txtEmail->setText(QStringLiteral("new@example.com"));
+    w->txtSiteTitle->setText(QStringLiteral("lost"));
+    const QByteArray before = bytes(siteFile(QStringLiteral("Shop.vqs")));
     TestSupport::FailingWrites diskFull;
-    env.dialogs.answerMessage(Platform::Ok);
-    click(QStringLiteral("Root\\Shops"));
-    EXPECT_TRUE(env.dialogs.wasShown(QStringLiteral("autoSave_Error: ")));
+    env.dialogs.answerMessage(Platform::Yes);
+    env.dialogs.answerMessage(Platform::Yes);
+    EXPECT_TRUE(w->close());
+    ASSERT_EQ(env.dialogs.shown().size(), 2);
+    EXPECT_TRUE(env.dialogs.shown()[1].prompt.endsWith(QStringLiteral("\r\n\r\nClose anyway and lose your changes?")));
+    EXPECT_EQ(env.dialogs.shown()[1].style, Platform::YesNo | Platform::Exclamation | Platform::DefaultButton2);
     EXPECT_EQ(bytes(siteFile(QStringLiteral("Shop.vqs"))), before);
 }
 
@@ -214,8 +292,9 @@ TEST_F(SiteSave, SaveWritesTheCurrentFileAndAFailedWriteIsReported)
     env.dialogs.answerMessage(Platform::Yes);   // replace it?
     env.dialogs.answerMessage(Platform::Ok);
     choose(w->mnuFileItems[8]);
-    EXPECT_TRUE(env.dialogs.wasShown(QStringLiteral("saveWebSite_Error: cannot write ")));
-    EXPECT_TRUE(errorLog().contains("saveWebSite_Error: cannot write "));
+    EXPECT_TRUE(env.dialogs.wasShown(QStringLiteral("saveWebSite_Error: The file ") + siteFile(QStringLiteral("blocked.vqs"))
+                                     + QStringLiteral(" could not be written: a folder has its name.")));
+    EXPECT_TRUE(errorLog().contains("saveWebSite_Error: The file "));
     EXPECT_TRUE(w->isEnabled());
 }
 
@@ -422,6 +501,15 @@ QWidget *typingTarget(QWidget *box)
 
 class UnheldSiteText : public SiteSave {
 protected:
+    // The URL toolbar's button of that key.
+    QAction *urlButton(const char *key) const
+    {
+        for (QAction *button : w->ToolbarSiteURLButtons)
+            if (button->data().toString().compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
+                return button;
+        ADD_FAILURE() << key;
+        return nullptr;
+    }
     // The text replaces the box's own, typed or pasted (Ctrl+V), its page shown first.
     void enter(QTabWidget *pages, QWidget *box, const QString &text, bool paste)
     {
@@ -453,6 +541,7 @@ protected:
             w->TreeView1->setFocus();
             QTest::keyClick(w->TreeView1, Qt::Key_Down);
         }
+        QCoreApplication::processEvents();
     }
 };
 
@@ -462,6 +551,7 @@ protected:
 TEST_F(UnheldSiteText, EveryFieldIsRefusedByEverySaveRouteAndTheFilesKeepTheirBytes)
 {
     openWithFullSite();
+    env.dialogs.runEventsWhileShown();
     click(QStringLiteral("Root\\Shops\\Shop"));
     const QByteArray site = bytes(siteFile(QStringLiteral("Shop.vqs")));
     const QByteArray list = bytes(listFile());
@@ -488,6 +578,7 @@ TEST_F(UnheldSiteText, EveryFieldIsRefusedByEverySaveRouteAndTheFilesKeepTheirBy
         EXPECT_EQ(bytes(siteFile(QStringLiteral("Shop.vqs"))), site) << row.field;
         EXPECT_EQ(bytes(listFile()), list) << row.field;
         EXPECT_EQ(currentKey(), QStringLiteral("Root\\Shops\\Shop")) << row.field;
+        EXPECT_EQ(w->TreeView1->selectedItems(), QList<QTreeWidgetItem *>{w->m_currentNode}) << row.field;
         EXPECT_TRUE(w->isVisible()) << row.field;
         enter(w->SSTab1, row.box, QStringLiteral("k@example.com"), false);   // the user changes it
         ++route;
@@ -560,12 +651,7 @@ TEST_F(UnheldSiteText, LocalFilesUrlsAndSiteFilesAreRefusedWhereTheyArePicked)
 
     env.dialogs.answerInput(QStringLiteral("http://") + kShop + QStringLiteral(".example/"));
     env.dialogs.answerMessage(Platform::Ok);
-    QAction *add = nullptr;
-    for (QAction *button : w->ToolbarSiteURLButtons)
-        if (button->data().toString().compare(QStringLiteral("AddURL"), Qt::CaseInsensitive) == 0)
-            add = button;
-    ASSERT_TRUE(add);
-    TestSupport::clickOn(w->ToolbarSiteURL->widgetForAction(add));
+    TestSupport::clickOn(w->ToolbarSiteURL->widgetForAction(urlButton("AddURL")));
     EXPECT_EQ(env.dialogs.shown().back().prompt,
               siteProblem(QStringLiteral("URL"), QStringLiteral("http://") + kShop + QStringLiteral(".example/")));
     EXPECT_EQ(w->lsvSiteURLs->topLevelItemCount(), 2);
@@ -586,6 +672,37 @@ TEST_F(UnheldSiteText, LocalFilesUrlsAndSiteFilesAreRefusedWhereTheyArePicked)
     EXPECT_EQ(env.dialogs.prompts().filter(QStringLiteral("can not hold")), (QStringList{problem, problem}));
     EXPECT_EQ(childTexts(QStringLiteral("Root\\Shops")), (QStringList{QStringLiteral("Shop"), QStringLiteral("Outlet")}));
     EXPECT_EQ(bytes(listFile()), list);
+}
+
+// From Folder over a folder holding a page whose name the site file can not hold adds the others
+// and names that one; the site is then saved without a word.
+TEST_F(UnheldSiteText, FromFolderLeavesOutWhatTheSiteFileCanNotHoldAndTheSiteSavesAfterwards)
+{
+    openWithFullSite();
+    click(QStringLiteral("Root\\Shops\\Shop"));
+    const QString folder = env.root() + QStringLiteral("/pages");
+    env.writeFile(folder + QStringLiteral("/index.htm"), "<html></html>");
+    env.writeFile(folder + u'/' + kShop + QStringLiteral(".html"), "<html></html>");
+    QTimer::singleShot(0, qApp, [folder] {
+        auto *dialog = qobject_cast<frmAddURL *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        dialog->txtFolder->setText(folder);
+        dialog->txtDomain->setText(QStringLiteral("shop.example"));
+        TestSupport::clickOn(dialog->Command1[frmAddURL::GetButton]);
+    });
+    env.dialogs.answerMessage(Platform::Ok);
+    TestSupport::showPageOf(w->SSTab1, w->lsvSiteURLs);
+    TestSupport::clickOn(w->ToolbarSiteURL->widgetForAction(urlButton("AddFromLocalFolder")));
+    EXPECT_EQ(env.dialogs.prompts().filter(QStringLiteral("These pages were not added: ")).size(), 1);
+    EXPECT_EQ(w->lsvSiteURLs->topLevelItemCount(), 3);
+    enter(w->SSTab1, w->txtSiteTitle, QStringLiteral("Caf\u00E9"), false);
+    env.dialogs.clearLog();
+    click(QStringLiteral("Root\\Shops"));
+    EXPECT_TRUE(env.dialogs.shown().isEmpty());
+    EXPECT_EQ(currentKey(), QStringLiteral("Root\\Shops"));
+    const QByteArray site = bytes(siteFile(QStringLiteral("Shop.vqs")));
+    EXPECT_TRUE(site.contains("\r\nTitle=Caf\xE9\r\n"));
+    EXPECT_TRUE(site.contains("\r\nURL3=http://shop.example/index.htm\r\n"));
 }
 
 // Under a program folder named outside the code page, the project list and the site file hold

@@ -115,3 +115,4 @@ TEST_F(TreeInput, ClickingASiteWhileItsProjectIsBeingRenamedRenamesAndOpensTheSi
     EXPECT_EQ(w->txtSiteTitle->text(), QStringLiteral("Outlet title"));
     EXPECT_FALSE(w->SSTab1->isHidden());
 }
+
