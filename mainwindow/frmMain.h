@@ -295,11 +295,14 @@ private:
     void wireCommands();
     void selectNodeQuietly(QTreeWidgetItem *node);
     void restartLabelEdit(QTreeWidgetItem *node, const QString &typed);
-    bool renameNode(QTreeWidgetItem *node, const QString &NewString);
+    bool renameNode(QTreeWidgetItem *node, const QString &NewString, bool editAgainWhenRefused = true);
     void rekeyNode(QTreeWidgetItem *node, const QString &newKey);
     void sortChildrenIgnoringCase(QTreeWidgetItem *node);
-    QString askNewName(const QString &sType);
-    bool isAcceptableNewName(const QString &name, bool project);
+    QString askNewName(const QString &sType, const QString &typed = QString());
+    // Shows the box for a name refused for its characters; true when refused.
+    bool refuseNewName(const QString &name, bool project);
+    // Asks until the name is taken (not refused, not yet under the parent); empty when given up.
+    QString askNewNameUntilAccepted(const QString &sType, const QString &parentKey);
     // Shows the box for a project or site name the project list can not hold; true when refused.
     static bool refuseUnheldName(const QString &name, bool project);
     void forgetNewNode(QTreeWidgetItem *previous);

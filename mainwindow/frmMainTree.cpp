@@ -91,8 +91,8 @@ void frmMain::selectNodeQuietly(QTreeWidgetItem *node)
 void frmMain::wireTreeEvents()
 {
     m_treeDelegate = new TreeLabelDelegate([this] { return TreeView1_BeforeLabelEdit(); },
-                                           [this](const QModelIndex &index, const QString &text) {
-                                               renameNode(TreeView1->itemFromIndex(index), text);
+                                           [this](const QModelIndex &index, const QString &text, bool byEnter) {
+                                               renameNode(TreeView1->itemFromIndex(index), text, byEnter);
                                            },
                                            this);
     TreeView1->setItemDelegate(m_treeDelegate);
@@ -258,13 +258,15 @@ bool frmMain::TreeView1_AfterLabelEdit(const QString &NewString)
     return renameNode(m_currentNode, NewString);
 }
 
-bool frmMain::renameNode(QTreeWidgetItem *node, const QString &NewString)
+bool frmMain::renameNode(QTreeWidgetItem *node, const QString &NewString, bool editAgainWhenRefused)
 {
     if (!node)
         return false;
     // An editor left open on a node the user has moved away from still commits to that node,
-    // whose text is then still its old one.
+    // whose text is then still its old one. A refused text is offered again only to an editor
+    // left by Enter: one left by a click elsewhere closes, and the stored name shows.
     const bool current = node == m_currentNode;
+    const bool editAgain = current && editAgainWhenRefused;
     const QString before = current ? m_sTextBeforeEdit : node->text(0);
     try {
         const bool refusedCharacter = NewString.trimmed().isEmpty() || hasRefusedNameCharacter(NewString);
@@ -272,7 +274,7 @@ bool frmMain::renameNode(QTreeWidgetItem *node, const QString &NewString)
             Platform::msgBox(refusedNameMessage(), Platform::Critical, kNameTitle);
         if (refusedCharacter || refuseUnheldName(NewString, isProjectImage(itemImageKey(node)))) {
             node->setText(0, before);
-            if (current)
+            if (editAgain)
                 restartLabelEdit(node, NewString);
             return false;
         }
@@ -292,7 +294,7 @@ bool frmMain::renameNode(QTreeWidgetItem *node, const QString &NewString)
                              Platform::Information, QStringLiteral("Change Project Name"));
             // The node keeps showing its stored name, so later commands act on the right entry.
             node->setText(0, before);
-            if (current)
+            if (editAgain)
                 restartLabelEdit(node, NewString);
             return false;
         }
@@ -472,24 +474,44 @@ void frmMain::mnuFileItems_Click(int Index)
     }
 }
 
-QString frmMain::askNewName(const QString &sType)
+QString frmMain::askNewName(const QString &sType, const QString &typed)
 {
     const bool project = sType == QLatin1String("NewProject");
     const QString answer = Platform::inputBox(project ? QStringLiteral("Please specify a name for your new project:")
                                                       : QStringLiteral("Please specify a name for your new web site:"),
-                                              project ? QStringLiteral("New Project") : QStringLiteral("New Web Site"));
+                                              project ? QStringLiteral("New Project") : QStringLiteral("New Web Site"),
+                                              typed);
     return answer.trimmed();
 }
 
-bool frmMain::isAcceptableNewName(const QString &name, bool project)
+bool frmMain::refuseNewName(const QString &name, bool project)
 {
-    if (name.isEmpty())
-        return false;
     if (hasRefusedNameCharacter(name)) {
         Platform::msgBox(refusedNameMessage(), Platform::Critical, kNameTitle);
-        return false;
+        return true;
     }
-    return !refuseUnheldName(name, project);
+    return refuseUnheldName(name, project);
+}
+
+QString frmMain::askNewNameUntilAccepted(const QString &sType, const QString &parentKey)
+{
+    const bool project = sType == QLatin1String("NewProject");
+    // A refused name is asked for again with the typed text, for the user to change it.
+    QString name = askNewName(sType);
+    while (!name.isEmpty()) {
+        if (refuseNewName(name, project)) {
+            name = askNewName(sType, name);
+        } else if (IsNodeExist(TreeView1, parentKey + QStringLiteral("\\") + name)) {
+            QApplication::beep();
+            name = Platform::inputBox(QStringLiteral("The name '") + name
+                                          + QStringLiteral("' is already exist, please choose a different name:"),
+                                      sType, name)
+                       .trimmed();
+        } else {
+            break;
+        }
+    }
+    return name;
 }
 
 void frmMain::NewProjectAndWeb(const QString &sType)
@@ -504,19 +526,10 @@ void frmMain::NewProjectAndWeb(const QString &sType)
         }
         // The name and its uniqueness are settled before anything on show changes, so giving up
         // leaves the current node's data as it is.
-        QString name = askNewName(sType);
-        if (!isAcceptableNewName(name, project))
-            return;
         const QString parentKey = Platform::itemKey(parent);
-        while (IsNodeExist(TreeView1, parentKey + QStringLiteral("\\") + name)) {
-            QApplication::beep();
-            name = Platform::inputBox(QStringLiteral("The name '") + name
-                                          + QStringLiteral("' is already exist, please choose a different name:"),
-                                      sType, name)
-                       .trimmed();
-            if (!isAcceptableNewName(name, project))
-                return;
-        }
+        const QString name = askNewNameUntilAccepted(sType, parentKey);
+        if (name.isEmpty())
+            return;
 
         showPageSet(project ? SSTab2 : SSTab1);
         ToolbarMainButtons[2]->setEnabled(true);

@@ -164,29 +164,31 @@ void SiteFile::writeSite(const SiteFields &fields, const QList<SiteUrl> &urls, c
     }
 }
 
-std::optional<QString> SiteFile::unheldProblem(const SiteFields &fields, const QList<SiteUrl> &urls,
-                                               const QList<CustomChoice> &custom)
+std::optional<SiteFile::Unheld> SiteFile::unheldProblem(const SiteFields &fields, const QList<SiteUrl> &urls,
+                                                       const QList<CustomChoice> &custom)
 {
     for (const Field &field : kLeadingFields) {
         if (auto problem = unheldText(fields.*field.member, QString::fromLatin1(field.shownName)))
-            return problem;
+            return Unheld{*problem, field.key};
     }
     const QString folder = Platform::programFolder();
-    for (const SiteUrl &url : urls) {
+    for (qsizetype i = 0; i < urls.size(); ++i) {
+        const SiteUrl &url = urls[i];
         if (auto problem = unheldText(url.url, QStringLiteral("URL")))
-            return problem;
+            return Unheld{*problem, SiteKeys::Urls, i};
         if (auto problem = unheldText(Platform::storedPath(url.localFile, folder), QStringLiteral("Local File Location of "), url.url))
-            return problem;
+            return Unheld{*problem, SiteKeys::Urls, i};
     }
     for (const Field &field : kTrailingFields) {
         if (auto problem = unheldText(fields.*field.member, QString::fromLatin1(field.shownName)))
-            return problem;
+            return Unheld{*problem, field.key};
     }
-    for (const CustomChoice &choice : custom) {
+    for (qsizetype i = 0; i < custom.size(); ++i) {
+        const CustomChoice &choice = custom[i];
         if (auto problem = unheldText(choice.category, QStringLiteral("Category of "), choice.engine))
-            return problem;
+            return Unheld{*problem, SiteKeys::CustomCategory, i};
         if (auto problem = unheldText(choice.spaceId, QStringLiteral("space id of "), choice.engine))
-            return problem;
+            return Unheld{*problem, SiteKeys::CustomCategory, i};
     }
     return std::nullopt;
 }

@@ -501,6 +501,13 @@ QWidget *typingTarget(QWidget *box)
 
 class UnheldSiteText : public SiteSave {
 protected:
+    static int pageIndexOf(QTabWidget *tabs, QWidget *control)
+    {
+        for (QWidget *page = control; page; page = page->parentWidget())
+            if (tabs->indexOf(page) >= 0)
+                return tabs->indexOf(page);
+        return -1;
+    }
     // The URL toolbar's button of that key.
     QAction *urlButton(const char *key) const
     {
@@ -571,6 +578,7 @@ TEST_F(UnheldSiteText, EveryFieldIsRefusedByEverySaveRouteAndTheFilesKeepTheirBy
         const QString field = QString::fromLatin1(row.field);
         const QString typed = u"a@" + kShop;   // an address to the e-mail check
         enter(w->SSTab1, row.box, typed, route % 2 == 1);
+        TestSupport::clickTab(w->SSTab1, pageIndexOf(w->SSTab1, row.box) == 0 ? 1 : 0);   // the user looks elsewhere
         env.dialogs.clearLog();
         saveBy(route % 4);
         ASSERT_FALSE(env.dialogs.shown().isEmpty()) << row.field;
@@ -579,6 +587,9 @@ TEST_F(UnheldSiteText, EveryFieldIsRefusedByEverySaveRouteAndTheFilesKeepTheirBy
         EXPECT_EQ(bytes(listFile()), list) << row.field;
         EXPECT_EQ(currentKey(), QStringLiteral("Root\\Shops\\Shop")) << row.field;
         EXPECT_EQ(w->TreeView1->selectedItems(), QList<QTreeWidgetItem *>{w->m_currentNode}) << row.field;
+        // The refused field is brought forward with the cursor in it.
+        EXPECT_EQ(w->SSTab1->currentIndex(), pageIndexOf(w->SSTab1, row.box)) << row.field;
+        EXPECT_TRUE(w->focusWidget() == row.box || w->focusWidget() == typingTarget(row.box)) << row.field;
         EXPECT_TRUE(w->isVisible()) << row.field;
         enter(w->SSTab1, row.box, QStringLiteral("k@example.com"), false);   // the user changes it
         ++route;
@@ -588,8 +599,11 @@ TEST_F(UnheldSiteText, EveryFieldIsRefusedByEverySaveRouteAndTheFilesKeepTheirBy
     TestSupport::showPageOf(w->tabCategory, w->txtCustomCategory);
     TestSupport::chooseItem(w->cboCustomEngines, w->cboCustomEngines->findText(QStringLiteral("Summit Directory")));
     enter(w->tabCategory, w->txtCustomCategory, kShop, false);
+    TestSupport::clickTab(w->SSTab1, 0);
     env.dialogs.clearLog();
     saveBy(1);
+    EXPECT_EQ(w->focusWidget(), w->txtCustomCategory);
+    EXPECT_TRUE(w->txtCustomCategory->isVisible());
     ASSERT_EQ(env.dialogs.shown().size(), 1);
     EXPECT_EQ(env.dialogs.shown()[0].prompt, siteProblem(QStringLiteral("Category of Summit Directory"), kShop));
     EXPECT_EQ(bytes(siteFile(QStringLiteral("Shop.vqs"))), site);
