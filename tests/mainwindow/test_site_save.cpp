@@ -627,6 +627,36 @@ TEST_F(UnheldSiteText, TextTheCodePageHoldsIsStoredAndReadBackExactly)
     EXPECT_TRUE(env.dialogs.shown().isEmpty());
 }
 
+// A no-break space typed or pasted into a multi-line box is stored as one (byte A0), on leaving
+// the node.
+TEST_F(UnheldSiteText, ANoBreakSpaceInAMultiLineBoxIsStoredAsOne)
+{
+    openWithFullSite();
+    const struct {
+        const char *node;
+        QTabWidget *pages;
+        QPlainTextEdit *box;
+        bool paste;
+        const char *key;   // in the site file, else in the project list
+    } rows[] = {
+        {"Root\\Shops\\Shop", w->SSTab1, w->txtSiteKeywords, false, "Keyword"},
+        {"Root\\Shops\\Shop", w->SSTab1, w->txtSiteDescription, true, "Description"},
+        {"Root\\Shops", w->SSTab2, w->txtProjectDescr, false, "Description"},
+        {"Root\\Shops", w->SSTab2, w->txtProjectDescr, true, "Description"},
+    };
+    char n = '0';
+    for (const auto &row : rows) {
+        const QByteArray typed = QByteArray("hand\xA0made ") + ++n;
+        click(QString::fromLatin1(row.node));
+        enter(row.pages, row.box, Platform::fromAnsi(typed), row.paste);
+        click(QStringLiteral("Root\\Empty"));
+        const QString file = row.pages == w->SSTab1 ? siteFile(QStringLiteral("Shop.vqs")) : listFile();
+        const QByteArray line = "\r\n" + QByteArray(row.key) + '=' + typed + "\r\n";
+        EXPECT_TRUE(bytes(file).contains(line)) << row.key << row.paste;
+    }
+    EXPECT_TRUE(env.dialogs.shown().isEmpty());
+}
+
 // The project description is refused on leaving the project and by the toolbar's Save.
 TEST_F(UnheldSiteText, ProjectDescriptionIsRefusedOnLeavingAndByTheToolbar)
 {
