@@ -75,7 +75,7 @@ private:
 
 QString frmMain::projectsFolder()
 {
-    return Platform::joinPath(Platform::programFolder(), QStringLiteral("Projects"));
+    return ProjectList::projectsFolder(Platform::programFolder());
 }
 
 QString frmMain::uniqueSiteFilePath(const QString &siteName) const

@@ -221,6 +221,12 @@ void frmMain::TreeView1_NodeClick(QTreeWidgetItem *node)
             m_clsMain->loadWebsiteFile(m_sSiteFile);
         } else if (m_sNewSiteMarker != QLatin1String("NewWeb")) {
             clearWebsiteFields();
+            // Empty details of a site whose file is gone must not pass for the site's own.
+            if (!m_sSiteFile.isEmpty())
+                Platform::msgBox(QStringLiteral("The web site file of '") + node->text(0) + QStringLiteral("' was not found: ")
+                                     + m_sSiteFile + kCrLf + kCrLf
+                                     + QStringLiteral("Its details are shown empty; a save writes what you type to that file."),
+                                 Platform::Exclamation, QStringLiteral("Open Web Site"));
         } else if (myPreference().DontClearFields() == 0) {
             clearWebsiteFields();
         }

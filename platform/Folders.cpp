@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include "platform/WriteSteps.h"
@@ -86,6 +87,14 @@ QString pathFromStored(const QString &stored)
 {
     const QString path = nativeSeparators(stored);
     return path.isEmpty() || isFullPath(path) ? path : pathFromStored(path, programFolder());
+}
+
+QString atKnownPlace(const QString &path, const QString &folder, const QString &name)
+{
+    if (!path.contains(u'?') || folder.isEmpty() || QFileInfo::exists(path))
+        return path;
+    const QString known = withTrailingSlash(folder) + (name.isEmpty() ? QFileInfo(path).fileName() : name);
+    return QFileInfo::exists(known) ? known : path;
 }
 
 QString programFolder()

@@ -43,6 +43,11 @@ QString storedPath(const QString &path, const QString &programFolder);
 QString pathFromStored(const QString &stored);
 QString pathFromStored(const QString &stored, const QString &programFolder);
 
+// An earlier version wrote "?" for the characters of a program folder named outside the code
+// page, so such a path names no file: the file is looked for at its known place, `folder` + `name`
+// (by default the path's own file name). Any other path, and one found nowhere, as it stands.
+QString atKnownPlace(const QString &path, const QString &folder, const QString &name = QString());
+
 // True when `name` can be used as one file name inside a folder: not empty, no separator, not
 // "." or "..", no control character.
 bool isSafeFileName(const QString &name);

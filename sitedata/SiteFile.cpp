@@ -58,6 +58,15 @@ std::optional<QString> unheldText(const QString &text, const QString &field, con
 
 const QString kCurrentVersion = QStringLiteral("6.0");
 
+// A report file of a stored path; one an earlier version wrote with "?" is looked for where the
+// submission runs put their reports.
+QString reportPath(const QString &stored)
+{
+    const QString folder = Platform::programFolder();
+    return Platform::atKnownPlace(Platform::pathFromStored(stored, folder),
+                                  Platform::joinPath(folder, QStringLiteral("Reports"), QStringLiteral("Submition")));
+}
+
 } // namespace
 
 std::optional<SiteFile> SiteFile::load(const QString &file)
@@ -115,7 +124,7 @@ QList<SiteReport> SiteFile::reports() const
     for (auto it = urls.cbegin(); it != urls.cend() && it.key() <= last; ++it) {
         const QString file = files.value(it.key());
         if (!it.value().isEmpty() && !file.isEmpty())
-            list.append({it.value(), dates.value(it.key()), Platform::pathFromStored(file)});
+            list.append({it.value(), dates.value(it.key()), reportPath(file)});
     }
     return list;
 }

@@ -784,3 +784,43 @@ TEST_F(UnheldSiteText, ProjectsAndSiteFilesAreFoundAgainUnderAProgramFolderNamed
     ASSERT_EQ(w->lsvSiteURLs->topLevelItemCount(), 1);
     EXPECT_EQ(Platform::itemTag(w->lsvSiteURLs->topLevelItem(0)), page);
 }
+
+// Paths an earlier version wrote with "?" for the program folder's name are looked for at their
+// known place: the site file in the projects folder, its report in Reports/Submition. A site whose
+// file is found nowhere says so, and what is typed into it stays until a save can store it.
+TEST_F(UnheldSiteText, OlderPathsWithQuestionMarksAreFoundAtTheirKnownPlace)
+{
+    env.renameProgramFolder(kShop + QStringLiteral(" program"));
+    installSample();
+    const auto older = [](const QString &path) { return Platform::toAnsi(path); };   // "?" for each Cyrillic letter
+    const QString report = programPath(QStringLiteral("Reports/Submition/Shop 1.htm"));
+    env.writeFile(report, "<html></html>");
+    env.writeFile(siteFile(QStringLiteral("Shop.vqs")), fullSiteBytes("shop").replace("/nowhere/r.htm", older(report)));
+    writeProgramFile(QStringLiteral("project.vqj"), "[Shops]\r\nDescription=\r\nLast=2\r\n1=Shop|"
+                                                        + older(siteFile(QStringLiteral("Shop.vqs"))) + "\r\n2=Gone|"
+                                                        + older(siteFile(QStringLiteral("Gone.vqs"))) + "\r\n");
+    ASSERT_TRUE(main->Display());
+
+    click(QStringLiteral("Root\\Shops\\Shop"));
+    EXPECT_EQ(w->txtSiteTitle->text(), QStringLiteral("Example Shop"));
+    enter(w->SSTab1, w->txtSiteTitle, QStringLiteral("Edited"), false);
+    click(QStringLiteral("Root\\Shops"));
+    EXPECT_EQ(siteValue(siteFile(QStringLiteral("Shop.vqs")), QStringLiteral("Title")), QStringLiteral("Edited"));
+    click(QStringLiteral("Root\\Shops\\Shop"));
+    TestSupport::showPageOf(w->SSTab1, w->lsvReports);
+    ASSERT_EQ(w->lsvReports->topLevelItemCount(), 1);
+    TestSupport::clickRow(w->lsvReports, w->lsvReports->topLevelItem(0));
+    TestSupport::clickOn(w->cmdViewReport);
+    EXPECT_EQ(env.shellRequests, QStringList(QStringLiteral("open:") + report));
+    EXPECT_TRUE(env.dialogs.shown().isEmpty());
+
+    env.dialogs.answerMessage(Platform::Ok);
+    click(QStringLiteral("Root\\Shops\\Gone"));
+    EXPECT_EQ(env.dialogs.prompts().filter(QStringLiteral("The web site file of 'Gone' was not found: ")).size(), 1);
+    enter(w->SSTab1, w->txtSiteTitle, QStringLiteral("Typed"), false);
+    env.dialogs.answerMessage(Platform::Ok);
+    click(QStringLiteral("Root\\Shops"));
+    EXPECT_EQ(env.dialogs.prompts().filter(QStringLiteral(" could not be written: ")).size(), 1);
+    EXPECT_EQ(currentKey(), QStringLiteral("Root\\Shops\\Gone"));
+    EXPECT_EQ(w->txtSiteTitle->text(), QStringLiteral("Typed"));
+}

@@ -173,10 +173,12 @@ TEST_F(TreeCommands, KeptDetailsGoOnlyToTheNewSiteNotToALaterSiteWithoutItsFile)
     ASSERT_EQ(currentKey(), QStringLiteral("Root\\Shops\\Copy"));
     // The new site starts with a copy of the details on show.
     EXPECT_EQ(siteValue(siteFile(QStringLiteral("Copy.vqs")), QStringLiteral("Title")), QStringLiteral("Shop title"));
-    // A site whose file has gone shows empty details, not the copy made for the new site.
+    // A site whose file has gone shows empty details, not the copy made for the new site, and says so.
     QFile::remove(siteFile(QStringLiteral("Outlet.vqs")));
+    env.dialogs.answerMessage(Platform::Ok);
     click(QStringLiteral("Root\\Shops\\Outlet"));
     EXPECT_TRUE(w->txtSiteTitle->text().isEmpty());
+    EXPECT_TRUE(env.dialogs.wasShown(QStringLiteral("The web site file of 'Outlet' was not found: ") + siteFile(QStringLiteral("Outlet.vqs"))));
     click(QStringLiteral("Root\\Shops"));
     EXPECT_EQ(siteValue(siteFile(QStringLiteral("Outlet.vqs")), QStringLiteral("Title")), QString());
 }
