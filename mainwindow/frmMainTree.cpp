@@ -422,7 +422,8 @@ void frmMain::mnuPopupItems_Click(int Index)
 
 void frmMain::mnuFileItems_Click(int Index)
 {
-    if (Index != 7 && Index != 8 && !autoSave())
+    // Save and Save As write the node themselves; Exit's close saves it, asking when that fails.
+    if (Index != 7 && Index != 8 && Index != 15 && !autoSave())
         return;
     // The handlers re-check the kind of node only: the pop-up offers Delete and Save of a site
     // while the engines page is showing, and they must then do what they say.

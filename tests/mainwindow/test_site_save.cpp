@@ -144,8 +144,9 @@ TEST_F(SiteSave, AFailedWriteKeepsTheSiteAndItsEditsOnShowUntilASaveStoresThem)
     }
 }
 
-// A close whose write fails, answered Yes, closes and leaves the file as it was.
-TEST_F(SiteSave, AClosedWindowWhoseSaveFailedLeavesTheFileAsItWas)
+// File > Exit whose write fails asks as the close box does; answered Yes, the window closes and
+// the file stays as it was.
+TEST_F(SiteSave, AnExitWhoseSaveFailedAsksAndLeavesTheFileAsItWas)
 {
     openWithFullSite();
     click(QStringLiteral("Root\\Shops\\Shop"));
@@ -154,7 +155,8 @@ TEST_F(SiteSave, AClosedWindowWhoseSaveFailedLeavesTheFileAsItWas)
     TestSupport::FailingWrites diskFull;
     env.dialogs.answerMessage(Platform::Yes);
     env.dialogs.answerMessage(Platform::Yes);
-    EXPECT_TRUE(w->close());
+    choose(w->mnuFileItems[15]);
+    EXPECT_FALSE(w->isVisible());
     ASSERT_EQ(env.dialogs.shown().size(), 2);
     EXPECT_TRUE(env.dialogs.shown()[1].prompt.endsWith(QStringLiteral("\r\n\r\nClose anyway and lose your changes?")));
     EXPECT_EQ(env.dialogs.shown()[1].style, Platform::YesNo | Platform::Exclamation | Platform::DefaultButton2);
