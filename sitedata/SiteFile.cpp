@@ -183,7 +183,7 @@ std::optional<SiteFile::Unheld> SiteFile::unheldProblem(const SiteFields &fields
     const QString folder = Platform::programFolder();
     for (qsizetype i = 0; i < urls.size(); ++i) {
         const SiteUrl &url = urls[i];
-        if (auto problem = unheldText(url.url, QStringLiteral("URL")))
+        if (auto problem = unheldText(url.url, QStringLiteral("URL "), url.url))
             return Unheld{*problem, SiteKeys::Urls, i};
         if (auto problem = unheldText(Platform::storedPath(url.localFile, folder), QStringLiteral("Local File Location of "), url.url))
             return Unheld{*problem, SiteKeys::Urls, i};

@@ -720,6 +720,34 @@ TEST_F(UnheldSiteText, LocalFilesUrlsAndSiteFilesAreRefusedWhereTheyArePicked)
     EXPECT_EQ(bytes(listFile()), list);
 }
 
+// A URL renamed in place to text the site file can not hold is refused at the save with the box
+// naming it; the URL page comes forward with the row selected.
+TEST_F(UnheldSiteText, ARenamedUrlIsRefusedWithItsRowSelected)
+{
+    openWithFullSite();
+    click(QStringLiteral("Root\\Shops\\Shop"));
+    TestSupport::showPageOf(w->SSTab1, w->lsvSiteURLs);
+    QTreeWidgetItem *row = w->lsvSiteURLs->topLevelItem(1);
+    TestSupport::clickRow(w->lsvSiteURLs, row);
+    QTest::keyClick(w->lsvSiteURLs, Qt::Key_F2);
+    auto *editor = w->lsvSiteURLs->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor);
+    const QString url = QStringLiteral("http://www.example.com/") + kShop;
+    editor->selectAll();
+    TestSupport::typeText(editor, url);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(row->text(0), url);
+    TestSupport::clickRow(w->lsvSiteURLs, w->lsvSiteURLs->topLevelItem(0));
+    TestSupport::clickTab(w->SSTab1, pageIndexOf(w->SSTab1, w->lsvSiteURLs) == 0 ? 1 : 0);
+    env.dialogs.clearLog();
+    saveBy(0);
+    EXPECT_EQ(env.dialogs.prompts(), QStringList(siteProblem(QStringLiteral("URL ") + url, url)));
+    EXPECT_EQ(w->SSTab1->currentIndex(), pageIndexOf(w->SSTab1, w->lsvSiteURLs));
+    EXPECT_EQ(w->lsvSiteURLs->currentItem(), row);
+    EXPECT_EQ(w->focusWidget(), w->lsvSiteURLs);
+}
+
 // From Folder over a folder holding a page whose name the site file can not hold adds the others
 // and names that one; the site is then saved without a word.
 TEST_F(UnheldSiteText, FromFolderLeavesOutWhatTheSiteFileCanNotHoldAndTheSiteSavesAfterwards)
