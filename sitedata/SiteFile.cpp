@@ -58,14 +58,6 @@ std::optional<QString> unheldText(const QString &text, const QString &field, con
 
 const QString kCurrentVersion = QStringLiteral("6.0");
 
-// A report file of a stored path; one an earlier version wrote with "?" is looked for where the
-// submission runs put their reports.
-QString reportPath(const QString &stored)
-{
-    const QString folder = Platform::programFolder();
-    return Platform::atKnownPlace(Platform::pathFromStored(stored, folder),
-                                  Platform::joinPath(folder, QStringLiteral("Reports"), QStringLiteral("Submition")));
-}
 
 } // namespace
 
@@ -121,10 +113,12 @@ QList<SiteReport> SiteFile::reports() const
     const QMap<int, QString> urls = m_document.numberedValues(SiteKeys::Reports, SiteKeys::UrlPrefix);
     const QMap<int, QString> files = m_document.numberedValues(SiteKeys::Reports, SiteKeys::ReportFilePrefix);
     const QMap<int, QString> dates = m_document.numberedValues(SiteKeys::Reports, SiteKeys::DatePrefix);
+    // A path an earlier version wrote with "?" is looked for where the runs put their reports.
+    const QString knownFolder = reportFolder();
     for (auto it = urls.cbegin(); it != urls.cend() && it.key() <= last; ++it) {
         const QString file = files.value(it.key());
         if (!it.value().isEmpty() && !file.isEmpty())
-            list.append({it.value(), dates.value(it.key()), reportPath(file)});
+            list.append({it.value(), dates.value(it.key()), Platform::atKnownPlace(Platform::pathFromStored(file), knownFolder)});
     }
     return list;
 }
@@ -200,6 +194,11 @@ std::optional<SiteFile::Unheld> SiteFile::unheldProblem(const SiteFields &fields
             return Unheld{*problem, SiteKeys::CustomCategory, i};
     }
     return std::nullopt;
+}
+
+QString SiteFile::reportFolder()
+{
+    return Platform::joinPath(Platform::programFolder(), QStringLiteral("Reports"), QStringLiteral("Submition"));
 }
 
 void SiteFile::addReport(const SiteReport &report)

@@ -82,6 +82,8 @@ public:
     };
     static std::optional<Unheld> unheldProblem(const SiteFields &fields, const QList<SiteUrl> &urls,
                                                const QList<CustomChoice> &custom);
+    // The folder the submission runs put their reports in.
+    static QString reportFolder();
     // Adds a report after LastReport.
     void addReport(const SiteReport &report);
 
