@@ -32,8 +32,9 @@ QString joinPath(const QString &folder, const QString &name, const Rest &...rest
 QString nativeSeparators(const QString &path);
 
 // A path as the program writes it into its own files: relative to the program folder when it lies
-// in it ("." for the folder itself), so that it reads back to the same file whatever the program folder is called (a folder
-// name the 8-bit files can not hold, a moved installation); any other path as it stands.
+// in it ("." for the folder itself), so that it reads back to the same file whatever the program
+// folder is called (a folder name the 8-bit files can not hold, a moved installation); any other
+// path as it stands.
 QString storedPath(const QString &path);
 // The same against a program folder taken once (Platform::programFolder()), for many paths.
 QString storedPath(const QString &path, const QString &programFolder);
