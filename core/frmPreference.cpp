@@ -320,8 +320,10 @@ bool frmPreference::refuseUnheldText()
         {txtCompany, "Company Name", 2}, {txtSiteUrl, "Website URL", 2},         {txtLogoURL, "Logo URL", 2},
     };
     for (const Field &field : fields) {
+        // A password's characters are not spelled out in the box.
+        const auto unheld = field.box == txtPassword ? Platform::unheldSecretProblem : Platform::unheldProblem;
         const std::optional<QString> problem =
-            Platform::unheldProblem(QStringLiteral("The settings file"), QString::fromLatin1(field.name), field.box->text());
+            unheld(QStringLiteral("The settings file"), QString::fromLatin1(field.name), field.box->text());
         if (problem) {
             refuse(*problem, Platform::Critical, field.tab, field.box);
             return true;

@@ -60,7 +60,9 @@ void frmFTPLogin::btnOK_Click()
                                                       {txtPassword, u"Password"_s},
                                                       {txtRemotePath, u"Remote Path"_s}};
     for (const auto &[box, field] : fields) {
-        if (Platform::refuseUnheld(u"The settings file"_s, field, box->text(), windowTitle())) {
+        // A password's characters are not spelled out in the box.
+        const auto refuse = box == txtPassword ? Platform::refuseUnheldSecret : Platform::refuseUnheld;
+        if (refuse(u"The settings file"_s, field, box->text(), windowTitle())) {
             box->setFocus();
             return;
         }

@@ -1,9 +1,11 @@
 #include "mainwindow/TreeLabelDelegate.h"
 
+#include <utility>
+
+#include <QKeyEvent>
 #include <QLineEdit>
 
-TreeLabelDelegate::TreeLabelDelegate(std::function<bool()> mayEdit, std::function<void(const QModelIndex &, const QString &)> commit,
-                                     QObject *parent)
+TreeLabelDelegate::TreeLabelDelegate(std::function<bool()> mayEdit, Commit commit, QObject *parent)
     : QStyledItemDelegate(parent), m_mayEdit(std::move(mayEdit)), m_commit(std::move(commit))
 {
 }
@@ -43,5 +45,16 @@ void TreeLabelDelegate::setModelData(QWidget *editor, QAbstractItemModel *, cons
 {
     // The window stores an accepted text itself; a refused one never reaches the model.
     if (auto *line = qobject_cast<QLineEdit *>(editor); line && m_commit)
-        m_commit(index, line->text());
+        m_commit(index, line->text(), std::exchange(m_committingByEnter, false));
+}
+
+bool TreeLabelDelegate::eventFilter(QObject *editor, QEvent *event)
+{
+    // Enter commits (from the event loop) while the editor is still the user's; any other commit
+    // (a click elsewhere, a move to another node) comes from leaving it.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        m_committingByEnter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
 }

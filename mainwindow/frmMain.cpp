@@ -679,6 +679,22 @@ bool frmMain::Form_QueryUnload()
                             Platform::YesNo | Platform::Information, QStringLiteral("Exit")) == Platform::Yes;
 }
 
+bool frmMain::saveBeforeClosing()
+{
+    // The controls are the only copy of the current site: the frame's close saves them as Exit does,
+    // and stays open when the files can not hold the text, so that the user can change it. A write
+    // that may never succeed (a full disk) lets the user close anyway, asked, with No the default.
+    if (autoSaveSkipped())
+        return true;
+    QString failure;
+    const SaveOutcome outcome = saveShownData(failure, m_currentNode);
+    if (outcome != SaveOutcome::NotWritten)
+        return outcome == SaveOutcome::Saved;
+    return Platform::msgBox(failure + QStringLiteral("\r\n\r\nClose anyway and lose your changes?"),
+                            Platform::YesNo | Platform::Exclamation | Platform::DefaultButton2, QStringLiteral("Exit"))
+           == Platform::Yes;
+}
+
 void frmMain::closeEvent(QCloseEvent *event)
 {
     // While a submission window (or a command's dialog) keeps this window disabled, its close box
@@ -687,9 +703,7 @@ void frmMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // The controls are the only copy of the current site: the frame's close saves them as Exit does,
-    // and stays open when the files can not hold the text, so that the user can change it.
-    if (!autoSave()) {
+    if (!saveBeforeClosing()) {
         event->ignore();
         return;
     }

@@ -90,9 +90,15 @@ public:
     static bool hasRefusedNameCharacter(const QString &name);
 
     // --- Saving ------------------------------------------------------------------------------
-    // Saves the current node's shown data. False only when the file can not hold some of its text
-    // (the box named the field): nothing was stored, and the caller keeps the node shown.
+    // Saves the current node's shown data. False when the file can not hold some of its text or
+    // could not be written (the box said which): nothing was stored, and the caller keeps the
+    // node and its edits on show.
     bool autoSave();
+    // The same for the node, whatever the auto-save flags say.
+    bool saveNode(QTreeWidgetItem *node);
+    enum class SaveOutcome { Saved, Refused, NotWritten };
+    // Saves the node's shown data without a box for a failed write, whose text is put in `failure`.
+    SaveOutcome saveShownData(QString &failure, QTreeWidgetItem *node);
     // Stores the project page's description; false (box shown, nothing stored) when refused.
     bool saveProjectDescription(QTreeWidgetItem *node);
     bool saveWebSite(const QString &sWebFileName, const QString &sFileLocation);
@@ -279,16 +285,24 @@ private:
     void selectFirstNode();
     void showPageSet(QTabWidget *pageSet);
     void releaseData();
+    static void showWriteFailure(const QString &failure);
+    // Consumes the flags that skip one auto-save; true when this one is skipped.
+    bool autoSaveSkipped();
+    // The close's own save: true when the window may close.
+    bool saveBeforeClosing();
     void wireTreeEvents();
     void wireEnginesPage();
     void wireCommands();
     void selectNodeQuietly(QTreeWidgetItem *node);
     void restartLabelEdit(QTreeWidgetItem *node, const QString &typed);
-    bool renameNode(QTreeWidgetItem *node, const QString &NewString);
+    bool renameNode(QTreeWidgetItem *node, const QString &NewString, bool editAgainWhenRefused = true);
     void rekeyNode(QTreeWidgetItem *node, const QString &newKey);
     void sortChildrenIgnoringCase(QTreeWidgetItem *node);
-    QString askNewName(const QString &sType);
-    bool isAcceptableNewName(const QString &name, bool project);
+    QString askNewName(const QString &sType, const QString &typed = QString());
+    // Shows the box for a name refused for its characters; true when refused.
+    bool refuseNewName(const QString &name, bool project);
+    // Asks until the name is taken (not refused, not yet under the parent); empty when given up.
+    QString askNewNameUntilAccepted(const QString &sType, const QString &parentKey);
     // Shows the box for a project or site name the project list can not hold; true when refused.
     static bool refuseUnheldName(const QString &name, bool project);
     void forgetNewNode(QTreeWidgetItem *previous);

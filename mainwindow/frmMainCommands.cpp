@@ -98,7 +98,7 @@ void frmMain::ToolbarMain_ButtonClick(const QString &key)
             mnuFileItems_Click(3);
         } else if (sameKey(key, "Save")) {
             if (m_currentNode && itemImageKey(m_currentNode).contains(QLatin1String("ProjectFolder"))) {
-                saveProjectDescription(m_currentNode);
+                saveNode(m_currentNode);
             } else {
                 mnuFileItems_Click(7);
             }

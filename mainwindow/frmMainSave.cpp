@@ -25,9 +25,16 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+// Names the file and the reason its write failed.
 std::runtime_error cannotWrite(const QString &file)
 {
-    return std::runtime_error("cannot write " + file.toStdString());
+    const QFileInfo info(file);
+    // A file that can not be read first is not written either.
+    const QString reason = info.isDir()                           ? QStringLiteral("a folder has its name")
+                           : info.exists() && !info.isReadable() ? QStringLiteral("it can not be read")
+                                                                 : Platform::lastWriteFailure();
+    const QString message = QStringLiteral("The file ") + file + QStringLiteral(" could not be written: ") + reason + u'.';
+    return std::runtime_error(message.toStdString());
 }
 
 // Writes one value of the project list; a failure is an error of the calling command.
@@ -68,7 +75,7 @@ private:
 
 QString frmMain::projectsFolder()
 {
-    return Platform::joinPath(Platform::programFolder(), QStringLiteral("Projects"));
+    return ProjectList::projectsFolder(Platform::programFolder());
 }
 
 QString frmMain::uniqueSiteFilePath(const QString &siteName) const
@@ -101,24 +108,51 @@ bool frmMain::saveProjectDescription(QTreeWidgetItem *node)
     if (Platform::refuseUnheld(QStringLiteral("The project list"), QStringLiteral("project description"), description,
                                QStringLiteral("Save")))
         return false;
-    Platform::setItemTag(node, description);
+    // A project left unchanged writes nothing, as a site does.
+    if (description == Platform::itemTag(node))
+        return true;
     writeProjectList(node->text(0), QStringLiteral("Description"), description);
+    Platform::setItemTag(node, description);
     return true;
 }
 
-bool frmMain::autoSave()
+bool frmMain::saveNode(QTreeWidgetItem *node)
+{
+    QString failure;
+    const SaveOutcome outcome = saveShownData(failure, node);
+    if (outcome == SaveOutcome::NotWritten)
+        showWriteFailure(failure);
+    return outcome == SaveOutcome::Saved;
+}
+
+void frmMain::showWriteFailure(const QString &failure)
+{
+    Platform::msgBox(failure + kCrLf + kCrLf + QStringLiteral("Nothing was saved: your changes are still on show."),
+                     Platform::Critical, QStringLiteral("Save"));
+}
+
+bool frmMain::autoSaveSkipped()
 {
     if (!m_bAutoSave) {
         m_bAutoSave = true;
         return true;
     }
-    if (!m_currentNode)
-        return true;
-    if (m_bSkipAutoSaveOnce) {
+    if (m_bSkipAutoSaveOnce && m_currentNode) {
         m_bSkipAutoSaveOnce = false;
         return true;
     }
-    QTreeWidgetItem *node = m_currentNode;
+    return false;
+}
+
+bool frmMain::autoSave()
+{
+    return autoSaveSkipped() || saveNode(m_currentNode);
+}
+
+frmMain::SaveOutcome frmMain::saveShownData(QString &failure, QTreeWidgetItem *node)
+{
+    if (!node)
+        return SaveOutcome::Saved;
     const QString image = itemImageKey(node);
     try {
         if (image == QLatin1String("WebFile")) {
@@ -126,7 +160,7 @@ bool frmMain::autoSave()
             QString path;
             modCommon::splitAtBar(entry, path);
             if (m_clsMain->refuseUnheldSiteText(path))
-                return false;
+                return SaveOutcome::Refused;
             if (path.isEmpty()) {
                 QDir().mkpath(projectsFolder());
                 path = uniqueSiteFilePath(node->text(0));
@@ -136,14 +170,15 @@ bool frmMain::autoSave()
             if (!m_clsMain->saveWebsiteFile(path))
                 throw cannotWrite(path);
         } else if (image == QLatin1String("ProjectFolder") || image == QLatin1String("ProjectFolderOpen")) {
-            return saveProjectDescription(node);
+            return saveProjectDescription(node) ? SaveOutcome::Saved : SaveOutcome::Refused;
         }
     } catch (const std::exception &error) {
-        const QString message = QStringLiteral("autoSave_Error: ") + QString::fromStdString(error.what());
-        Platform::msgBox(message, Platform::Critical, QStringLiteral("Save"));
-        modDSSock::writeErrorLog(message);
+        // A write that failed stops the route as a refusal does: the edits stay on show.
+        failure = QString::fromStdString(error.what());
+        modDSSock::writeErrorLog(QStringLiteral("autoSave_Error: ") + failure);
+        return SaveOutcome::NotWritten;
     }
-    return true;
+    return SaveOutcome::Saved;
 }
 
 bool frmMain::saveWebSite(const QString &sWebFileName, const QString &sFileLocation)

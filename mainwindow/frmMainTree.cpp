@@ -91,8 +91,8 @@ void frmMain::selectNodeQuietly(QTreeWidgetItem *node)
 void frmMain::wireTreeEvents()
 {
     m_treeDelegate = new TreeLabelDelegate([this] { return TreeView1_BeforeLabelEdit(); },
-                                           [this](const QModelIndex &index, const QString &text) {
-                                               renameNode(TreeView1->itemFromIndex(index), text);
+                                           [this](const QModelIndex &index, const QString &text, bool byEnter) {
+                                               renameNode(TreeView1->itemFromIndex(index), text, byEnter);
                                            },
                                            this);
     TreeView1->setItemDelegate(m_treeDelegate);
@@ -177,8 +177,13 @@ void frmMain::TreeView1_NodeClick(QTreeWidgetItem *node)
     if (!node)
         return;
     if (!autoSave()) {
-        // The refused text stays on show with its node, for the user to change.
+        // The refused text stays on show with its node, for the user to change. The view selects
+        // the node it was moving to once this handling is over: the shown node is selected after it.
         selectNodeQuietly(m_currentNode);
+        QTimer::singleShot(0, this, [this] {
+            if (m_currentNode)
+                selectNodeQuietly(m_currentNode);
+        });
         return;
     }
     if (m_currentNode && itemImageKey(m_currentNode) == QLatin1String("ProjectFolderOpen"))
@@ -216,6 +221,12 @@ void frmMain::TreeView1_NodeClick(QTreeWidgetItem *node)
             m_clsMain->loadWebsiteFile(m_sSiteFile);
         } else if (m_sNewSiteMarker != QLatin1String("NewWeb")) {
             clearWebsiteFields();
+            // Empty details of a site whose file is gone must not pass for the site's own.
+            if (!m_sSiteFile.isEmpty())
+                Platform::msgBox(QStringLiteral("The web site file of '") + node->text(0) + QStringLiteral("' was not found: ")
+                                     + m_sSiteFile + kCrLf + kCrLf
+                                     + QStringLiteral("Its details are shown empty; a save writes what you type to that file."),
+                                 Platform::Exclamation, QStringLiteral("Open Web Site"));
         } else if (myPreference().DontClearFields() == 0) {
             clearWebsiteFields();
         }
@@ -253,13 +264,15 @@ bool frmMain::TreeView1_AfterLabelEdit(const QString &NewString)
     return renameNode(m_currentNode, NewString);
 }
 
-bool frmMain::renameNode(QTreeWidgetItem *node, const QString &NewString)
+bool frmMain::renameNode(QTreeWidgetItem *node, const QString &NewString, bool editAgainWhenRefused)
 {
     if (!node)
         return false;
     // An editor left open on a node the user has moved away from still commits to that node,
-    // whose text is then still its old one.
+    // whose text is then still its old one. A refused text is offered again only to an editor
+    // left by Enter: one left by a click elsewhere closes, and the stored name shows.
     const bool current = node == m_currentNode;
+    const bool editAgain = current && editAgainWhenRefused;
     const QString before = current ? m_sTextBeforeEdit : node->text(0);
     try {
         const bool refusedCharacter = NewString.trimmed().isEmpty() || hasRefusedNameCharacter(NewString);
@@ -267,7 +280,7 @@ bool frmMain::renameNode(QTreeWidgetItem *node, const QString &NewString)
             Platform::msgBox(refusedNameMessage(), Platform::Critical, kNameTitle);
         if (refusedCharacter || refuseUnheldName(NewString, isProjectImage(itemImageKey(node)))) {
             node->setText(0, before);
-            if (current)
+            if (editAgain)
                 restartLabelEdit(node, NewString);
             return false;
         }
@@ -287,7 +300,7 @@ bool frmMain::renameNode(QTreeWidgetItem *node, const QString &NewString)
                              Platform::Information, QStringLiteral("Change Project Name"));
             // The node keeps showing its stored name, so later commands act on the right entry.
             node->setText(0, before);
-            if (current)
+            if (editAgain)
                 restartLabelEdit(node, NewString);
             return false;
         }
@@ -409,7 +422,8 @@ void frmMain::mnuPopupItems_Click(int Index)
 
 void frmMain::mnuFileItems_Click(int Index)
 {
-    if (Index != 7 && Index != 8 && !autoSave())
+    // Save and Save As write the node themselves; Exit's close saves it, asking when that fails.
+    if (Index != 7 && Index != 8 && Index != 15 && !autoSave())
         return;
     // The handlers re-check the kind of node only: the pop-up offers Delete and Save of a site
     // while the engines page is showing, and they must then do what they say.
@@ -467,24 +481,44 @@ void frmMain::mnuFileItems_Click(int Index)
     }
 }
 
-QString frmMain::askNewName(const QString &sType)
+QString frmMain::askNewName(const QString &sType, const QString &typed)
 {
     const bool project = sType == QLatin1String("NewProject");
     const QString answer = Platform::inputBox(project ? QStringLiteral("Please specify a name for your new project:")
                                                       : QStringLiteral("Please specify a name for your new web site:"),
-                                              project ? QStringLiteral("New Project") : QStringLiteral("New Web Site"));
+                                              project ? QStringLiteral("New Project") : QStringLiteral("New Web Site"),
+                                              typed);
     return answer.trimmed();
 }
 
-bool frmMain::isAcceptableNewName(const QString &name, bool project)
+bool frmMain::refuseNewName(const QString &name, bool project)
 {
-    if (name.isEmpty())
-        return false;
     if (hasRefusedNameCharacter(name)) {
         Platform::msgBox(refusedNameMessage(), Platform::Critical, kNameTitle);
-        return false;
+        return true;
     }
-    return !refuseUnheldName(name, project);
+    return refuseUnheldName(name, project);
+}
+
+QString frmMain::askNewNameUntilAccepted(const QString &sType, const QString &parentKey)
+{
+    const bool project = sType == QLatin1String("NewProject");
+    // A refused name is asked for again with the typed text, for the user to change it.
+    QString name = askNewName(sType);
+    while (!name.isEmpty()) {
+        if (refuseNewName(name, project)) {
+            name = askNewName(sType, name);
+        } else if (IsNodeExist(TreeView1, parentKey + QStringLiteral("\\") + name)) {
+            QApplication::beep();
+            name = Platform::inputBox(QStringLiteral("The name '") + name
+                                          + QStringLiteral("' is already exist, please choose a different name:"),
+                                      sType, name)
+                       .trimmed();
+        } else {
+            break;
+        }
+    }
+    return name;
 }
 
 void frmMain::NewProjectAndWeb(const QString &sType)
@@ -499,19 +533,10 @@ void frmMain::NewProjectAndWeb(const QString &sType)
         }
         // The name and its uniqueness are settled before anything on show changes, so giving up
         // leaves the current node's data as it is.
-        QString name = askNewName(sType);
-        if (!isAcceptableNewName(name, project))
-            return;
         const QString parentKey = Platform::itemKey(parent);
-        while (IsNodeExist(TreeView1, parentKey + QStringLiteral("\\") + name)) {
-            QApplication::beep();
-            name = Platform::inputBox(QStringLiteral("The name '") + name
-                                          + QStringLiteral("' is already exist, please choose a different name:"),
-                                      sType, name)
-                       .trimmed();
-            if (!isAcceptableNewName(name, project))
-                return;
-        }
+        const QString name = askNewNameUntilAccepted(sType, parentKey);
+        if (name.isEmpty())
+            return;
 
         showPageSet(project ? SSTab2 : SSTab1);
         ToolbarMainButtons[2]->setEnabled(true);

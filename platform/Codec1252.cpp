@@ -90,6 +90,14 @@ std::optional<QString> unheldProblem(const QString &holder, const QString &field
            + QStringLiteral("\r\n\r\nPlease change them and try again.");
 }
 
+std::optional<QString> unheldSecretProblem(const QString &holder, const QString &field, const QString &text)
+{
+    if (charsWithoutAnsiByte(text).isEmpty())
+        return std::nullopt;
+    return holder + QStringLiteral(" can not hold some characters of the ") + field
+           + QStringLiteral(".\r\n\r\nPlease change them and try again.");
+}
+
 QByteArray toAnsiHtml(const QString &text)
 {
     // Most text has a byte for every character: those go straight into a buffer of the final size,

@@ -28,6 +28,8 @@ QString charsWithoutAnsiByte(const QString &text);
 // field and the characters the holder ("The profile file", "The request") can not hold, or
 // nothing when it holds them all. Callers refuse the text with this box; nothing is stored as "?".
 std::optional<QString> unheldProblem(const QString &holder, const QString &field, const QString &text);
+// The same for a secret (a password): the box names the field but none of its characters.
+std::optional<QString> unheldSecretProblem(const QString &holder, const QString &field, const QString &text);
 
 // Text to bytes for HTML we write: a character without a byte becomes "&#N;".
 QByteArray toAnsiHtml(const QString &text);

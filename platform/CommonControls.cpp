@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QTabWidget>
 
 #include <algorithm>
 
@@ -137,6 +138,16 @@ RedrawSuspender::~RedrawSuspender()
 {
     if (m_widget)
         m_widget->setUpdatesEnabled(m_wasEnabled);
+}
+
+void showAndFocus(QWidget *control)
+{
+    for (QWidget *page = control; page && page->parentWidget(); page = page->parentWidget()) {
+        // A tab widget's pages lie in its stacked widget.
+        if (auto *tabs = qobject_cast<QTabWidget *>(page->parentWidget()->parentWidget()); tabs && tabs->indexOf(page) >= 0)
+            tabs->setCurrentWidget(page);
+    }
+    control->setFocus();
 }
 
 } // namespace Platform

@@ -92,4 +92,8 @@ private:
     bool m_wasEnabled;
 };
 
+// Brings forward every tab page that holds the control and puts the cursor in it, as a refusal
+// of its text does.
+void showAndFocus(QWidget *control);
+
 } // namespace Platform

@@ -147,12 +147,25 @@ int msgBox(const QString &prompt, int style, const QString &title)
     return resultOf(box.exec());
 }
 
-bool refuseUnheld(const QString &holder, const QString &field, const QString &text, const QString &title)
+namespace {
+
+bool refuseWith(const std::optional<QString> &problem, const QString &title)
 {
-    const std::optional<QString> problem = unheldProblem(holder, field, text);
     if (problem)
         msgBox(*problem, Critical, title);
     return problem.has_value();
+}
+
+} // namespace
+
+bool refuseUnheld(const QString &holder, const QString &field, const QString &text, const QString &title)
+{
+    return refuseWith(unheldProblem(holder, field, text), title);
+}
+
+bool refuseUnheldSecret(const QString &holder, const QString &field, const QString &text, const QString &title)
+{
+    return refuseWith(unheldSecretProblem(holder, field, text), title);
 }
 
 QString inputBox(const QString &prompt, const QString &title, const QString &defaultText)

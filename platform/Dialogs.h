@@ -33,6 +33,8 @@ int escapeAnswer(int style);
 // shows the box of Platform::unheldProblem (critical, `title`) and returns true; false when the
 // holder takes the text as it is.
 bool refuseUnheld(const QString &holder, const QString &field, const QString &text, const QString &title);
+// The same for a secret, with the box of Platform::unheldSecretProblem.
+bool refuseUnheldSecret(const QString &holder, const QString &field, const QString &text, const QString &title);
 
 // The typed text, or the empty text when cancelled.
 QString inputBox(const QString &prompt, const QString &title = QString(), const QString &defaultText = QString());

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include "platform/WriteSteps.h"
@@ -55,12 +56,17 @@ bool isFullPath(const QString &path)
 
 } // namespace
 
+// The program folder itself as a stored path.
+const QString kStoredProgramFolder = QStringLiteral(".");
+
 // Both run for every local file of a site of 100,000 URLs: a plain path is taken as it stands.
 QString storedPath(const QString &path, const QString &folder)
 {
     const QString full = mayNeedCleaning(path) ? QDir::cleanPath(nativeSeparators(path)) : path;
     if (full.size() > folder.size() && full.startsWith(folder))
         return full.mid(folder.size());
+    if (full.size() + 1 == folder.size() && folder.startsWith(full))
+        return kStoredProgramFolder;
     return path;
 }
 
@@ -72,13 +78,23 @@ QString storedPath(const QString &path)
 QString pathFromStored(const QString &stored, const QString &folder)
 {
     const QString path = stored.contains(u'\\') ? nativeSeparators(stored) : stored;
+    if (path == kStoredProgramFolder)
+        return folder;
     return path.isEmpty() || isFullPath(path) ? path : folder + path;
 }
 
 QString pathFromStored(const QString &stored)
 {
     const QString path = nativeSeparators(stored);
-    return path.isEmpty() || isFullPath(path) ? path : programFolder() + path;
+    return path.isEmpty() || isFullPath(path) ? path : pathFromStored(path, programFolder());
+}
+
+QString atKnownPlace(const QString &path, const QString &folder, const QString &name)
+{
+    if (!path.contains(u'?') || folder.isEmpty() || QFileInfo::exists(path))
+        return path;
+    const QString known = withTrailingSlash(folder) + (name.isEmpty() ? QFileInfo(path).fileName() : name);
+    return QFileInfo::exists(known) ? known : path;
 }
 
 QString programFolder()

@@ -32,8 +32,9 @@ QString joinPath(const QString &folder, const QString &name, const Rest &...rest
 QString nativeSeparators(const QString &path);
 
 // A path as the program writes it into its own files: relative to the program folder when it lies
-// in it, so that it reads back to the same file whatever the program folder is called (a folder
-// name the 8-bit files can not hold, a moved installation); any other path as it stands.
+// in it ("." for the folder itself), so that it reads back to the same file whatever the program
+// folder is called (a folder name the 8-bit files can not hold, a moved installation); any other
+// path as it stands.
 QString storedPath(const QString &path);
 // The same against a program folder taken once (Platform::programFolder()), for many paths.
 QString storedPath(const QString &path, const QString &programFolder);
@@ -42,6 +43,11 @@ QString storedPath(const QString &path, const QString &programFolder);
 // files hold, stands as it is ("\" separators read as "/"). Empty stays empty.
 QString pathFromStored(const QString &stored);
 QString pathFromStored(const QString &stored, const QString &programFolder);
+
+// An earlier version wrote "?" for the characters of a program folder named outside the code
+// page, so such a path names no file: the file is looked for at its known place, `folder` + `name`
+// (by default the path's own file name). Any other path, and one found nowhere, as it stands.
+QString atKnownPlace(const QString &path, const QString &folder, const QString &name = QString());
 
 // True when `name` can be used as one file name inside a folder: not empty, no separator, not
 // "." or "..", no control character.

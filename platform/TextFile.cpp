@@ -35,28 +35,49 @@ void setWriteFailureHook(WriteFailureHook hook)
     writeFailureHook() = std::move(hook);
 }
 
+namespace {
+
+thread_local QString t_lastWriteFailure;
+
+bool failWrite(const QString &reason)
+{
+    t_lastWriteFailure = reason;
+    return false;
+}
+
+} // namespace
+
+QString lastWriteFailure()
+{
+    return t_lastWriteFailure;
+}
+
 bool writeBinaryFileAtomically(const QString &path, const QByteArray &bytes,
                                std::optional<QFileDevice::Permissions> mode)
 {
     if (path.isEmpty())
-        return false;
+        return failWrite(QStringLiteral("it has no name"));
     const QString target = finalTarget(path);
     const QFileInfo existing(target);
-    if (existing.isDir() || (existing.exists() && !existing.isWritable()))
-        return false;
+    if (existing.isDir())
+        return failWrite(QStringLiteral("a folder has its name"));
+    if (existing.exists() && !existing.isWritable())
+        return failWrite(QStringLiteral("the file is read-only"));
     QFile file;
     if (!openTemp(target, file))
-        return false;
+        return failWrite(QStringLiteral("its folder can not be written to (") + file.errorString() + u')');
     const std::optional<QFileDevice::Permissions> permissions =
         mode ? mode : existing.exists() ? std::optional(existing.permissions()) : std::nullopt;
     // The permissions come before the bytes: an owner-only file is never readable by others.
     const bool failedByTest = writeFailureHook() && writeFailureHook()(path);
     const bool written = !failedByTest && (!permissions || file.setPermissions(*permissions))
                          && file.write(bytes) == bytes.size() && syncToDisk(file);
+    const QString writeError = failedByTest ? QStringLiteral("No space left on device") : file.errorString();
     file.close();
     if (!written || !moveOver(file.fileName(), target)) {
         file.remove();
-        return false;
+        return failWrite(written ? QStringLiteral("it could not take the place of the old file")
+                                 : QStringLiteral("writing failed (") + writeError + u')');
     }
     syncFolderOf(target);
     return true;

@@ -418,10 +418,10 @@ void frmRanking::makeReport(const RankingInput &input)
 void frmRanking::Command3_Click()
 {
     const QString profile = cboProfile->currentText();
-    QString report = Platform::pathFromStored(modCommon::readINIValue(profilePath(), profile, u"ReportFile"_s));
     // An older file may name it by a path its code page turned to "?": the report has its known place.
-    if (!report.isEmpty() && !QFileInfo::exists(report) && !reportFolder().isEmpty())
-        report = reportFolder() + profile + u".html"_s;
+    const QString report = Platform::atKnownPlace(
+        Platform::pathFromStored(modCommon::readINIValue(profilePath(), profile, u"ReportFile"_s)), reportFolder(),
+        profile + u".html"_s);
     if (report.isEmpty() || !QFileInfo::exists(report)) {
         inform(u"The ranking report file you want to view is missing or does not exist, please re-run a new "
                u"ranking and try again."_s);

@@ -53,6 +53,17 @@ ProjectList::ProjectList(Platform::IniDocument document)
 {
 }
 
+QString ProjectList::projectsFolder(const QString &programFolder)
+{
+    return Platform::joinPath(programFolder, QStringLiteral("Projects"));
+}
+
+QString ProjectList::sitePath(QStringView stored) const
+{
+    return Platform::atKnownPlace(Platform::pathFromStored(stored.toString(), m_programFolder),
+                                  projectsFolder(m_programFolder));
+}
+
 std::optional<ProjectList> ProjectList::load(const QString &file)
 {
     std::optional<Platform::IniDocument> document = Platform::IniDocument::load(file);
@@ -110,8 +121,7 @@ Project ProjectList::readProject(const QString &name) const
         const qsizetype bar = value.indexOf(u'|');
         const QStringView siteName = bar < 0 ? value : value.left(bar);
         if (!siteName.isEmpty())
-            project.sites.append({number, siteName.toString(),
-                                  bar < 0 ? QString() : Platform::pathFromStored(value.mid(bar + 1).toString(), m_programFolder)});
+            project.sites.append({number, siteName.toString(), bar < 0 ? QString() : sitePath(value.mid(bar + 1))});
     }
     return project;
 }

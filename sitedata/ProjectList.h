@@ -48,6 +48,9 @@ public:
     // Cuts the project's header and lines up to the next header. True when it was found.
     bool removeProject(const QString &project);
 
+    // The folder of web site files created by name ("Projects" in the program folder).
+    static QString projectsFolder(const QString &programFolder);
+
     // The site files of every project, as the list names them; none when it cannot be read.
     static QStringList siteFiles(const QString &file);
 
@@ -60,6 +63,9 @@ public:
 private:
     explicit ProjectList(Platform::IniDocument document);
     Project readProject(const QString &name) const;
+    // The site file of a stored entry path; one an earlier version wrote with "?" is looked for
+    // in the projects folder.
+    QString sitePath(QStringView stored) const;
     void replaceText(const QString &text);
 
     Platform::IniDocument m_document;

@@ -58,6 +58,7 @@ std::optional<QString> unheldText(const QString &text, const QString &field, con
 
 const QString kCurrentVersion = QStringLiteral("6.0");
 
+
 } // namespace
 
 std::optional<SiteFile> SiteFile::load(const QString &file)
@@ -112,10 +113,12 @@ QList<SiteReport> SiteFile::reports() const
     const QMap<int, QString> urls = m_document.numberedValues(SiteKeys::Reports, SiteKeys::UrlPrefix);
     const QMap<int, QString> files = m_document.numberedValues(SiteKeys::Reports, SiteKeys::ReportFilePrefix);
     const QMap<int, QString> dates = m_document.numberedValues(SiteKeys::Reports, SiteKeys::DatePrefix);
+    // A path an earlier version wrote with "?" is looked for where the runs put their reports.
+    const QString knownFolder = reportFolder();
     for (auto it = urls.cbegin(); it != urls.cend() && it.key() <= last; ++it) {
         const QString file = files.value(it.key());
         if (!it.value().isEmpty() && !file.isEmpty())
-            list.append({it.value(), dates.value(it.key()), Platform::pathFromStored(file)});
+            list.append({it.value(), dates.value(it.key()), Platform::atKnownPlace(Platform::pathFromStored(file), knownFolder)});
     }
     return list;
 }
@@ -164,31 +167,38 @@ void SiteFile::writeSite(const SiteFields &fields, const QList<SiteUrl> &urls, c
     }
 }
 
-std::optional<QString> SiteFile::unheldProblem(const SiteFields &fields, const QList<SiteUrl> &urls,
-                                               const QList<CustomChoice> &custom)
+std::optional<SiteFile::Unheld> SiteFile::unheldProblem(const SiteFields &fields, const QList<SiteUrl> &urls,
+                                                       const QList<CustomChoice> &custom)
 {
     for (const Field &field : kLeadingFields) {
         if (auto problem = unheldText(fields.*field.member, QString::fromLatin1(field.shownName)))
-            return problem;
+            return Unheld{*problem, field.key};
     }
     const QString folder = Platform::programFolder();
-    for (const SiteUrl &url : urls) {
-        if (auto problem = unheldText(url.url, QStringLiteral("URL")))
-            return problem;
+    for (qsizetype i = 0; i < urls.size(); ++i) {
+        const SiteUrl &url = urls[i];
+        if (auto problem = unheldText(url.url, QStringLiteral("URL "), url.url))
+            return Unheld{*problem, SiteKeys::Urls, i};
         if (auto problem = unheldText(Platform::storedPath(url.localFile, folder), QStringLiteral("Local File Location of "), url.url))
-            return problem;
+            return Unheld{*problem, SiteKeys::Urls, i};
     }
     for (const Field &field : kTrailingFields) {
         if (auto problem = unheldText(fields.*field.member, QString::fromLatin1(field.shownName)))
-            return problem;
+            return Unheld{*problem, field.key};
     }
-    for (const CustomChoice &choice : custom) {
+    for (qsizetype i = 0; i < custom.size(); ++i) {
+        const CustomChoice &choice = custom[i];
         if (auto problem = unheldText(choice.category, QStringLiteral("Category of "), choice.engine))
-            return problem;
+            return Unheld{*problem, SiteKeys::CustomCategory, i};
         if (auto problem = unheldText(choice.spaceId, QStringLiteral("space id of "), choice.engine))
-            return problem;
+            return Unheld{*problem, SiteKeys::CustomCategory, i};
     }
     return std::nullopt;
+}
+
+QString SiteFile::reportFolder()
+{
+    return Platform::joinPath(Platform::programFolder(), QStringLiteral("Reports"), QStringLiteral("Submition"));
 }
 
 void SiteFile::addReport(const SiteReport &report)

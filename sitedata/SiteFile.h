@@ -72,10 +72,18 @@ public:
     // already reads as the new one is left as it is (in a file that has its site section, a
     // missing key reads as empty), so a site saved unchanged keeps its bytes.
     void writeSite(const SiteFields &fields, const QList<SiteUrl> &urls, const QList<CustomChoice> &custom);
-    // The box text for the first field of a site save the file can not hold (named as the site
-    // pages name it), or nothing when the file holds them all. Checked before a save writes anything.
-    static std::optional<QString> unheldProblem(const SiteFields &fields, const QList<SiteUrl> &urls,
-                                                const QList<CustomChoice> &custom);
+    // The first field of a site save the file can not hold: the box text (naming the field as the
+    // site pages name it) and where the field is, for the pages to show it. Checked before a save
+    // writes anything.
+    struct Unheld {
+        QString message;
+        QLatin1StringView key;   // the field's key of "Web Site Info", else Urls or CustomCategory
+        qsizetype index = -1;    // the URL's or the custom choice's index
+    };
+    static std::optional<Unheld> unheldProblem(const SiteFields &fields, const QList<SiteUrl> &urls,
+                                               const QList<CustomChoice> &custom);
+    // The folder the submission runs put their reports in.
+    static QString reportFolder();
     // Adds a report after LastReport.
     void addReport(const SiteReport &report);
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 
 #include "core/modCommon.h"
@@ -55,6 +56,38 @@ QStringList urlListItems(const QString &line)
 bool isWebAddress(const QString &item)
 {
     return item.left(4).compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 && item.contains(QLatin1Char('.'));
+}
+
+// Brings the refused field of the site pages forward, with the cursor in it.
+void showUnheldField(frmMain &w, const SiteFile::Unheld &problem)
+{
+    QWidget *box = nullptr;
+    if (problem.key == SiteKeys::Urls) {
+        QTreeWidgetItem *row = w.lsvSiteURLs->topLevelItem(int(problem.index));
+        w.lsvSiteURLs->setCurrentItem(row);
+        w.lsvSiteURLs->scrollToItem(row);
+        box = w.lsvSiteURLs;
+    } else if (problem.key == SiteKeys::CustomCategory) {
+        box = w.txtCustomCategory;
+    } else {
+        const std::pair<QLatin1StringView, QWidget *> boxes[] = {
+            {QLatin1StringView("Title"), w.txtSiteTitle},       {QLatin1StringView("Keyword"), w.txtSiteKeywords},
+            {QLatin1StringView("Description"), w.txtSiteDescription}, {QLatin1StringView("WebType"), w.cboWebType},
+            {QLatin1StringView("Language"), w.cboLanguage},     {QLatin1StringView("MainCategory"), w.lstMainCategory},
+            {QLatin1StringView("Category"), w.lstCategory},     {QLatin1StringView("YourName"), w.txtName},
+            {QLatin1StringView("Email"), w.txtEmail},           {QLatin1StringView("Company"), w.txtCompany},
+            {QLatin1StringView("Address"), w.txtAddress},       {QLatin1StringView("City"), w.txtCity},
+            {QLatin1StringView("postcode"), w.txtPostcode},     {QLatin1StringView("State"), w.txtState},
+            {QLatin1StringView("Country"), w.cboCountry},       {QLatin1StringView("Phone"), w.txtPhone},
+            {QLatin1StringView("Fax"), w.txtFax},               {QLatin1StringView("Password"), w.txtPassword},
+        };
+        for (const auto &[key, control] : boxes) {
+            if (key == problem.key)
+                box = control;
+        }
+    }
+    if (box)
+        Platform::showAndFocus(box);
 }
 
 } // namespace
@@ -124,12 +157,15 @@ QList<CustomChoice> clsMain::shownCustomChoices()
 
 bool clsMain::refuseUnheldSiteText(const QString &sFileLocation)
 {
-    const std::optional<QString> problem =
+    const std::optional<SiteFile::Unheld> problem =
         SiteFile::unheldProblem(shownSiteFields(sFileLocation), shownSiteUrls(), shownCustomChoices());
-    if (problem)
-        Platform::msgBox(*problem, Platform::Critical, QStringLiteral("Save WebSite Details"));
-    return problem.has_value();
+    if (!problem)
+        return false;
+    Platform::msgBox(problem->message, Platform::Critical, QStringLiteral("Save WebSite Details"));
+    showUnheldField(*m_frmMain, *problem);
+    return true;
 }
+
 
 bool clsMain::saveWebsiteFile(const QString &sFileLocation)
 {

@@ -11,6 +11,7 @@
 
 #include "core/modCommon.h"
 #include "mainwindow/frmMain.h"
+#include "platform/Codec1252.h"
 #include "platform/CommonControls.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
@@ -19,6 +20,13 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Add URL From Local Folder");
+const QString kHolder = QStringLiteral("The web site file");
+
+// Whether the web site file can hold the page's URL and its local file.
+bool holdsPage(const QString &url, const QString &file)
+{
+    return Platform::charsWithoutAnsiByte(url).isEmpty() && Platform::charsWithoutAnsiByte(Platform::storedPath(file)).isEmpty();
+}
 
 QString withSlash(const QString &folder)
 {
@@ -112,11 +120,10 @@ void frmAddURL::Command1_Click(int index)
             return;
         }
         // The rows' local files go into the web site file, relative to the program folder when
-        // they lie in it.
-        if (Platform::refuseUnheld(QStringLiteral("The web site file"), QStringLiteral("Local Folder"),
-                                   Platform::storedPath(folder), QStringLiteral("AddURL"))
-            || Platform::refuseUnheld(QStringLiteral("The web site file"), QStringLiteral("domain name"), txtDomain->text(),
-                                      QStringLiteral("AddURL")))
+        // they lie in it (the folder itself included).
+        if (Platform::refuseUnheld(kHolder, QStringLiteral("Local Folder"), Platform::storedPath(folder),
+                                   QStringLiteral("AddURL"))
+            || Platform::refuseUnheld(kHolder, QStringLiteral("domain name"), txtDomain->text(), QStringLiteral("AddURL")))
             return;
         addFolderURLs();
         accept();
@@ -146,11 +153,18 @@ void frmAddURL::addFolderURLs()
                                            chkExtention[2]->isChecked());
     const QString base = baseURL(txtDomain->text());
     const QString folder = txtFolder->text();
+    m_notAdded.clear();
     createURL(base, filter, QString(), folder);
-    if (!chkSubDirectory->isChecked())
-        return;
-    for (const QString &sub : subFolders(folder))
-        createURL(base, filter, sub, withSlash(folder) + sub);
+    if (chkSubDirectory->isChecked()) {
+        for (const QString &sub : subFolders(folder))
+            createURL(base, filter, sub, withSlash(folder) + sub);
+    }
+    // Pages the site file can not hold are named where they are picked, not at every later save.
+    if (!m_notAdded.isEmpty())
+        Platform::msgBox(QStringLiteral("These pages were not added: ") + kHolder.toLower()
+                             + QStringLiteral(" can not hold the characters of their names.\r\n\r\n")
+                             + m_notAdded.join(QStringLiteral("\r\n")),
+                         Platform::Exclamation, QStringLiteral("AddURL"));
 }
 
 void frmAddURL::createURL(const QString &sDomain, const QString &sExtention, const QString &sSubDir,
@@ -161,10 +175,16 @@ void frmAddURL::createURL(const QString &sDomain, const QString &sExtention, con
     for (const QString &file : folderFiles(sFilePath)) {
         if (!matchesFilter(file, sExtention))
             continue;
-        const QString url = sSubDir.isEmpty() ? QString(sDomain + file) : QString(sDomain + sSubDir + QLatin1Char('/') + file);
+        const QString page = sSubDir.isEmpty() ? file : sSubDir + QLatin1Char('/') + file;
+        const QString url = sDomain + page;
+        const QString local = withSlash(sFilePath) + file;
+        if (!holdsPage(url, local)) {
+            m_notAdded.append(page);
+            continue;
+        }
         // A URL already listed keeps its row and its local file.
         if (QTreeWidgetItem *row = m_urlList->addRow(url, {url}, QStringLiteral("HTMLFile")))
-            Platform::setItemTag(row, withSlash(sFilePath) + file);
+            Platform::setItemTag(row, local);
     }
 }
 

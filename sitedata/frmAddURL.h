@@ -20,7 +20,8 @@ public:
     enum Button { GetButton = 0, CancelButton = 1 };
     void Command1_Click(int index);
     // Adds the rows for the files of one folder; `sSubDir` is the folder's path below the chosen
-    // folder ("" for the chosen folder itself).
+    // folder ("" for the chosen folder itself). A page whose URL or file the web site file can not
+    // hold is left out and noted for the box of the run.
     void createURL(const QString &sDomain, const QString &sExtention, const QString &sSubDir, const QString &sFilePath);
 
     // ".htm,.html,.shtml", ".asp", ".cgi" for the ticked boxes, joined by ","; "" when none.
@@ -50,4 +51,5 @@ private:
     void addFolderURLs();
 
     KeyedListView *m_urlList = nullptr;
+    QStringList m_notAdded;   // pages of this run left out, by their path below the chosen folder
 };

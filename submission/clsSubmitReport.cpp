@@ -216,7 +216,7 @@ QString clsSubmit::reportPage(const QString &url, const QString &siteFile)
 
 QString clsSubmit::uniqueReportPath(const QString &url) const
 {
-    const QString folder = Platform::joinPath(Platform::programFolder(), u"Reports"_s, u"Submition"_s);
+    const QString folder = SiteFile::reportFolder();
     const QString base = boundedStem(convertURLtoLocalFile(url)) % u'('
                          % QLocale::c().toString(QDateTime::currentDateTime(), u"yyyy-MMM-dd-HHmm"_s) % u')';
     QString path = Platform::joinPath(folder, base + u".html"_s);

@@ -345,9 +345,13 @@ TEST_F(PreferenceDialog, OkRefusesTextTheSettingsFileCanNotHoldAndStoresCafeExac
         env.dialogs.answerMessage(Platform::Ok);
         TestSupport::clickOn(dialog.Command1[0]);
         ASSERT_EQ(env.dialogs.shown().size(), 1) << row.field;
+        // A password's characters are not spelled out.
+        const auto unheld = box == dialog.txtPassword ? Platform::unheldSecretProblem : Platform::unheldProblem;
         EXPECT_EQ(env.dialogs.shown()[0].prompt,
-                  *Platform::unheldProblem(QStringLiteral("The settings file"), QString::fromLatin1(row.field), russian));
+                  *unheld(QStringLiteral("The settings file"), QString::fromLatin1(row.field), russian));
+        EXPECT_EQ(env.dialogs.shown()[0].prompt.contains(russian.left(1)), box != dialog.txtPassword) << row.field;
         EXPECT_EQ(dialog.SSTab1->currentIndex(), row.tab) << row.field;
+        EXPECT_EQ(dialog.focusWidget(), box) << row.field;
         EXPECT_NE(dialog.result(), QDialog::Accepted) << row.field;
         EXPECT_EQ(TestSupport::TestEnvironment::readFile(Platform::settingsFile(kApp)), before) << row.field;
     }

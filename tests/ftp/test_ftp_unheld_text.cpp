@@ -64,7 +64,10 @@ TEST_F(FtpTest, TheLoginRefusesWhatTheSettingsFileCanNotHoldAndStoresCafeExactly
         });
         TestSupport::clickOn(w->btnConnect);
         ASSERT_EQ(env.dialogs.shown().size(), 1) << row.field;
-        EXPECT_TRUE(env.dialogs.prompts()[0].contains(u"of the "_s + QLatin1String(row.field) + u": "_s + kHome)) << row.field;
+        // A password's characters are not spelled out.
+        const bool secret = row.box == &frmFTPLogin::txtPassword;
+        EXPECT_EQ(env.dialogs.prompts()[0].contains(kHome), !secret) << row.field;
+        EXPECT_TRUE(env.dialogs.prompts()[0].contains(u"of the "_s + QLatin1String(row.field))) << row.field;
         EXPECT_TRUE(stayedOpen) << row.field;
         EXPECT_EQ(settingsBytes(), before) << row.field;
         EXPECT_TRUE(server.commands.isEmpty()) << row.field;

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,11 +16,13 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "MainWindowFixture.h"
 #include "support/FailingWrites.h"
 #include "platform/Codec1252.h"
 #include "platform/Dialogs.h"
+#include "sitedata/frmAddURL.h"
 
 namespace {
 
@@ -69,17 +74,92 @@ TEST_F(SiteSave, LoadingASiteAndLeavingItKeepsItsFileByteForByte)
     EXPECT_EQ(bytes(siteFile(QStringLiteral("Shop.vqs"))), before);
 }
 
-TEST_F(SiteSave, AnAutoSaveThatCannotWriteIsShownAndLeavesTheOldFile)
+// A write that fails (a read-only site file, a full disk) stops a click, an arrow key and the
+// window's close as a refusal does: the box names the file and the reason, the site and its edits
+// stay on show, and the next Save stores them. A file that can be written saves and moves on.
+TEST_F(SiteSave, AFailedWriteKeepsTheSiteAndItsEditsOnShowUntilASaveStoresThem)
 {
     openWithFullSite();
-    const QByteArray before = bytes(siteFile(QStringLiteral("Shop.vqs")));
+    env.dialogs.runEventsWhileShown();
+    const QString shop = QStringLiteral("Root\\Shops\\Shop");
+    const QString file = siteFile(QStringLiteral("Shop.vqs"));
+    enum Fault { None, ReadOnly, DiskFull };
+    const struct {
+        Fault fault;
+        const char *reason;
+    } faults[] = {{None, ""}, {ReadOnly, "the file is read-only"}, {DiskFull, "writing failed (No space left on device)"}};
+    for (const auto &row : faults) {
+        if (row.fault == ReadOnly && ::geteuid() == 0)
+            continue;   // permissions do not bind root
+        for (int route = 0; route < 3; ++route) {
+            SCOPED_TRACE(std::to_string(row.fault) + " route " + std::to_string(route));
+            click(shop);
+            const QString typed = QStringLiteral("Typed title ") + QString::number(route);
+            TestSupport::clickOn(w->txtSiteTitle);
+            QTest::keyClick(w->txtSiteTitle, Qt::Key_A, Qt::ControlModifier);
+            TestSupport::typeText(w->txtSiteTitle, typed);
+            const QByteArray before = bytes(file);
+            std::optional<TestSupport::FailingWrites> diskFull;
+            if (row.fault == DiskFull)
+                diskFull.emplace();
+            if (row.fault == ReadOnly)
+                QFile::setPermissions(file, QFile::ReadOwner);
+            env.dialogs.clearLog();
+            if (route == 2)
+                env.dialogs.answerMessage(Platform::Yes);   // exit?
+            if (row.fault != None)
+                env.dialogs.answerMessage(route == 2 ? Platform::No : Platform::Ok);
+            if (route == 0) {
+                click(QStringLiteral("Root\\Shops"));
+            } else if (route == 1) {
+                w->TreeView1->setFocus();
+                QTest::keyClick(w->TreeView1, Qt::Key_Down);
+            } else {
+                EXPECT_EQ(w->close(), row.fault == None);
+            }
+            QCoreApplication::processEvents();
+            if (row.fault == None) {
+                EXPECT_EQ(siteValue(file, QStringLiteral("Title")), typed);
+                if (route == 2)
+                    return;
+                EXPECT_NE(currentKey(), shop);
+                continue;
+            }
+            EXPECT_EQ(env.dialogs.prompts().filter(QStringLiteral("The file ") + file
+                                                   + QStringLiteral(" could not be written: ") + QString::fromLatin1(row.reason)
+                                                   + u'.')
+                          .size(),
+                      1);
+            EXPECT_EQ(bytes(file), before);
+            EXPECT_EQ(currentKey(), shop);
+            EXPECT_EQ(w->TreeView1->currentItem(), node(shop));
+            EXPECT_EQ(w->TreeView1->selectedItems(), QList<QTreeWidgetItem *>{node(shop)});
+            EXPECT_EQ(w->txtSiteTitle->text(), typed);
+            EXPECT_TRUE(w->isVisible());
+            diskFull.reset();
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+            choose(w->mnuFileItems[7]);
+            EXPECT_EQ(siteValue(file, QStringLiteral("Title")), typed);
+        }
+    }
+}
+
+// File > Exit whose write fails asks as the close box does; answered Yes, the window closes and
+// the file stays as it was.
+TEST_F(SiteSave, AnExitWhoseSaveFailedAsksAndLeavesTheFileAsItWas)
+{
+    openWithFullSite();
     click(QStringLiteral("Root\\Shops\\Shop"));
-    w->txtSiteTitle->setText(QStringLiteral("New title"));
-    w->txtEmail->setText(QStringLiteral("new@example.com"));
+    w->txtSiteTitle->setText(QStringLiteral("lost"));
+    const QByteArray before = bytes(siteFile(QStringLiteral("Shop.vqs")));
     TestSupport::FailingWrites diskFull;
-    env.dialogs.answerMessage(Platform::Ok);
-    click(QStringLiteral("Root\\Shops"));
-    EXPECT_TRUE(env.dialogs.wasShown(QStringLiteral("autoSave_Error: ")));
+    env.dialogs.answerMessage(Platform::Yes);
+    env.dialogs.answerMessage(Platform::Yes);
+    choose(w->mnuFileItems[15]);
+    EXPECT_FALSE(w->isVisible());
+    ASSERT_EQ(env.dialogs.shown().size(), 2);
+    EXPECT_TRUE(env.dialogs.shown()[1].prompt.endsWith(QStringLiteral("\r\n\r\nClose anyway and lose your changes?")));
+    EXPECT_EQ(env.dialogs.shown()[1].style, Platform::YesNo | Platform::Exclamation | Platform::DefaultButton2);
     EXPECT_EQ(bytes(siteFile(QStringLiteral("Shop.vqs"))), before);
 }
 
@@ -214,8 +294,9 @@ TEST_F(SiteSave, SaveWritesTheCurrentFileAndAFailedWriteIsReported)
     env.dialogs.answerMessage(Platform::Yes);   // replace it?
     env.dialogs.answerMessage(Platform::Ok);
     choose(w->mnuFileItems[8]);
-    EXPECT_TRUE(env.dialogs.wasShown(QStringLiteral("saveWebSite_Error: cannot write ")));
-    EXPECT_TRUE(errorLog().contains("saveWebSite_Error: cannot write "));
+    EXPECT_TRUE(env.dialogs.wasShown(QStringLiteral("saveWebSite_Error: The file ") + siteFile(QStringLiteral("blocked.vqs"))
+                                     + QStringLiteral(" could not be written: a folder has its name.")));
+    EXPECT_TRUE(errorLog().contains("saveWebSite_Error: The file "));
     EXPECT_TRUE(w->isEnabled());
 }
 
@@ -422,6 +503,22 @@ QWidget *typingTarget(QWidget *box)
 
 class UnheldSiteText : public SiteSave {
 protected:
+    static int pageIndexOf(QTabWidget *tabs, QWidget *control)
+    {
+        for (QWidget *page = control; page; page = page->parentWidget())
+            if (tabs->indexOf(page) >= 0)
+                return tabs->indexOf(page);
+        return -1;
+    }
+    // The URL toolbar's button of that key.
+    QAction *urlButton(const char *key) const
+    {
+        for (QAction *button : w->ToolbarSiteURLButtons)
+            if (button->data().toString().compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
+                return button;
+        ADD_FAILURE() << key;
+        return nullptr;
+    }
     // The text replaces the box's own, typed or pasted (Ctrl+V), its page shown first.
     void enter(QTabWidget *pages, QWidget *box, const QString &text, bool paste)
     {
@@ -453,6 +550,7 @@ protected:
             w->TreeView1->setFocus();
             QTest::keyClick(w->TreeView1, Qt::Key_Down);
         }
+        QCoreApplication::processEvents();
     }
 };
 
@@ -462,6 +560,7 @@ protected:
 TEST_F(UnheldSiteText, EveryFieldIsRefusedByEverySaveRouteAndTheFilesKeepTheirBytes)
 {
     openWithFullSite();
+    env.dialogs.runEventsWhileShown();
     click(QStringLiteral("Root\\Shops\\Shop"));
     const QByteArray site = bytes(siteFile(QStringLiteral("Shop.vqs")));
     const QByteArray list = bytes(listFile());
@@ -481,6 +580,7 @@ TEST_F(UnheldSiteText, EveryFieldIsRefusedByEverySaveRouteAndTheFilesKeepTheirBy
         const QString field = QString::fromLatin1(row.field);
         const QString typed = u"a@" + kShop;   // an address to the e-mail check
         enter(w->SSTab1, row.box, typed, route % 2 == 1);
+        TestSupport::clickTab(w->SSTab1, pageIndexOf(w->SSTab1, row.box) == 0 ? 1 : 0);   // the user looks elsewhere
         env.dialogs.clearLog();
         saveBy(route % 4);
         ASSERT_FALSE(env.dialogs.shown().isEmpty()) << row.field;
@@ -488,6 +588,10 @@ TEST_F(UnheldSiteText, EveryFieldIsRefusedByEverySaveRouteAndTheFilesKeepTheirBy
         EXPECT_EQ(bytes(siteFile(QStringLiteral("Shop.vqs"))), site) << row.field;
         EXPECT_EQ(bytes(listFile()), list) << row.field;
         EXPECT_EQ(currentKey(), QStringLiteral("Root\\Shops\\Shop")) << row.field;
+        EXPECT_EQ(w->TreeView1->selectedItems(), QList<QTreeWidgetItem *>{w->m_currentNode}) << row.field;
+        // The refused field is brought forward with the cursor in it.
+        EXPECT_EQ(w->SSTab1->currentIndex(), pageIndexOf(w->SSTab1, row.box)) << row.field;
+        EXPECT_TRUE(w->focusWidget() == row.box || w->focusWidget() == typingTarget(row.box)) << row.field;
         EXPECT_TRUE(w->isVisible()) << row.field;
         enter(w->SSTab1, row.box, QStringLiteral("k@example.com"), false);   // the user changes it
         ++route;
@@ -497,8 +601,11 @@ TEST_F(UnheldSiteText, EveryFieldIsRefusedByEverySaveRouteAndTheFilesKeepTheirBy
     TestSupport::showPageOf(w->tabCategory, w->txtCustomCategory);
     TestSupport::chooseItem(w->cboCustomEngines, w->cboCustomEngines->findText(QStringLiteral("Summit Directory")));
     enter(w->tabCategory, w->txtCustomCategory, kShop, false);
+    TestSupport::clickTab(w->SSTab1, 0);
     env.dialogs.clearLog();
     saveBy(1);
+    EXPECT_EQ(w->focusWidget(), w->txtCustomCategory);
+    EXPECT_TRUE(w->txtCustomCategory->isVisible());
     ASSERT_EQ(env.dialogs.shown().size(), 1);
     EXPECT_EQ(env.dialogs.shown()[0].prompt, siteProblem(QStringLiteral("Category of Summit Directory"), kShop));
     EXPECT_EQ(bytes(siteFile(QStringLiteral("Shop.vqs"))), site);
@@ -519,6 +626,36 @@ TEST_F(UnheldSiteText, TextTheCodePageHoldsIsStoredAndReadBackExactly)
     click(QStringLiteral("Root\\Shops\\Shop"));
     EXPECT_EQ(w->txtSiteTitle->text(), QStringLiteral("Caf\u00E9"));
     EXPECT_EQ(w->txtCity->text(), QStringLiteral("M\u00FCnchen \u20AC"));
+    EXPECT_TRUE(env.dialogs.shown().isEmpty());
+}
+
+// A no-break space typed or pasted into a multi-line box is stored as one (byte A0), on leaving
+// the node.
+TEST_F(UnheldSiteText, ANoBreakSpaceInAMultiLineBoxIsStoredAsOne)
+{
+    openWithFullSite();
+    const struct {
+        const char *node;
+        QTabWidget *pages;
+        QPlainTextEdit *box;
+        bool paste;
+        const char *key;   // in the site file, else in the project list
+    } rows[] = {
+        {"Root\\Shops\\Shop", w->SSTab1, w->txtSiteKeywords, false, "Keyword"},
+        {"Root\\Shops\\Shop", w->SSTab1, w->txtSiteDescription, true, "Description"},
+        {"Root\\Shops", w->SSTab2, w->txtProjectDescr, false, "Description"},
+        {"Root\\Shops", w->SSTab2, w->txtProjectDescr, true, "Description"},
+    };
+    char n = '0';
+    for (const auto &row : rows) {
+        const QByteArray typed = QByteArray("hand\xA0made ") + ++n;
+        click(QString::fromLatin1(row.node));
+        enter(row.pages, row.box, Platform::fromAnsi(typed), row.paste);
+        click(QStringLiteral("Root\\Empty"));
+        const QString file = row.pages == w->SSTab1 ? siteFile(QStringLiteral("Shop.vqs")) : listFile();
+        const QByteArray line = "\r\n" + QByteArray(row.key) + '=' + typed + "\r\n";
+        EXPECT_TRUE(bytes(file).contains(line)) << row.key << row.paste;
+    }
     EXPECT_TRUE(env.dialogs.shown().isEmpty());
 }
 
@@ -560,12 +697,7 @@ TEST_F(UnheldSiteText, LocalFilesUrlsAndSiteFilesAreRefusedWhereTheyArePicked)
 
     env.dialogs.answerInput(QStringLiteral("http://") + kShop + QStringLiteral(".example/"));
     env.dialogs.answerMessage(Platform::Ok);
-    QAction *add = nullptr;
-    for (QAction *button : w->ToolbarSiteURLButtons)
-        if (button->data().toString().compare(QStringLiteral("AddURL"), Qt::CaseInsensitive) == 0)
-            add = button;
-    ASSERT_TRUE(add);
-    TestSupport::clickOn(w->ToolbarSiteURL->widgetForAction(add));
+    TestSupport::clickOn(w->ToolbarSiteURL->widgetForAction(urlButton("AddURL")));
     EXPECT_EQ(env.dialogs.shown().back().prompt,
               siteProblem(QStringLiteral("URL"), QStringLiteral("http://") + kShop + QStringLiteral(".example/")));
     EXPECT_EQ(w->lsvSiteURLs->topLevelItemCount(), 2);
@@ -586,6 +718,65 @@ TEST_F(UnheldSiteText, LocalFilesUrlsAndSiteFilesAreRefusedWhereTheyArePicked)
     EXPECT_EQ(env.dialogs.prompts().filter(QStringLiteral("can not hold")), (QStringList{problem, problem}));
     EXPECT_EQ(childTexts(QStringLiteral("Root\\Shops")), (QStringList{QStringLiteral("Shop"), QStringLiteral("Outlet")}));
     EXPECT_EQ(bytes(listFile()), list);
+}
+
+// A URL renamed in place to text the site file can not hold is refused at the save with the box
+// naming it; the URL page comes forward with the row selected.
+TEST_F(UnheldSiteText, ARenamedUrlIsRefusedWithItsRowSelected)
+{
+    openWithFullSite();
+    click(QStringLiteral("Root\\Shops\\Shop"));
+    TestSupport::showPageOf(w->SSTab1, w->lsvSiteURLs);
+    QTreeWidgetItem *row = w->lsvSiteURLs->topLevelItem(1);
+    TestSupport::clickRow(w->lsvSiteURLs, row);
+    QTest::keyClick(w->lsvSiteURLs, Qt::Key_F2);
+    auto *editor = w->lsvSiteURLs->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor);
+    const QString url = QStringLiteral("http://www.example.com/") + kShop;
+    editor->selectAll();
+    TestSupport::typeText(editor, url);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(row->text(0), url);
+    TestSupport::clickRow(w->lsvSiteURLs, w->lsvSiteURLs->topLevelItem(0));
+    TestSupport::clickTab(w->SSTab1, pageIndexOf(w->SSTab1, w->lsvSiteURLs) == 0 ? 1 : 0);
+    env.dialogs.clearLog();
+    saveBy(0);
+    EXPECT_EQ(env.dialogs.prompts(), QStringList(siteProblem(QStringLiteral("URL ") + url, url)));
+    EXPECT_EQ(w->SSTab1->currentIndex(), pageIndexOf(w->SSTab1, w->lsvSiteURLs));
+    EXPECT_EQ(w->lsvSiteURLs->currentItem(), row);
+    EXPECT_EQ(w->focusWidget(), w->lsvSiteURLs);
+}
+
+// From Folder over a folder holding a page whose name the site file can not hold adds the others
+// and names that one; the site is then saved without a word.
+TEST_F(UnheldSiteText, FromFolderLeavesOutWhatTheSiteFileCanNotHoldAndTheSiteSavesAfterwards)
+{
+    openWithFullSite();
+    click(QStringLiteral("Root\\Shops\\Shop"));
+    const QString folder = env.root() + QStringLiteral("/pages");
+    env.writeFile(folder + QStringLiteral("/index.htm"), "<html></html>");
+    env.writeFile(folder + u'/' + kShop + QStringLiteral(".html"), "<html></html>");
+    QTimer::singleShot(0, qApp, [folder] {
+        auto *dialog = qobject_cast<frmAddURL *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        dialog->txtFolder->setText(folder);
+        dialog->txtDomain->setText(QStringLiteral("shop.example"));
+        TestSupport::clickOn(dialog->Command1[frmAddURL::GetButton]);
+    });
+    env.dialogs.answerMessage(Platform::Ok);
+    TestSupport::showPageOf(w->SSTab1, w->lsvSiteURLs);
+    TestSupport::clickOn(w->ToolbarSiteURL->widgetForAction(urlButton("AddFromLocalFolder")));
+    EXPECT_EQ(env.dialogs.prompts().filter(QStringLiteral("These pages were not added: ")).size(), 1);
+    EXPECT_EQ(w->lsvSiteURLs->topLevelItemCount(), 3);
+    enter(w->SSTab1, w->txtSiteTitle, QStringLiteral("Caf\u00E9"), false);
+    env.dialogs.clearLog();
+    click(QStringLiteral("Root\\Shops"));
+    EXPECT_TRUE(env.dialogs.shown().isEmpty());
+    EXPECT_EQ(currentKey(), QStringLiteral("Root\\Shops"));
+    const QByteArray site = bytes(siteFile(QStringLiteral("Shop.vqs")));
+    EXPECT_TRUE(site.contains("\r\nTitle=Caf\xE9\r\n"));
+    EXPECT_TRUE(site.contains("\r\nURL3=http://shop.example/index.htm\r\n"));
 }
 
 // Under a program folder named outside the code page, the project list and the site file hold
@@ -622,4 +813,44 @@ TEST_F(UnheldSiteText, ProjectsAndSiteFilesAreFoundAgainUnderAProgramFolderNamed
     EXPECT_EQ(w->txtSiteTitle->text(), QStringLiteral("Caf\u00E9 shop"));
     ASSERT_EQ(w->lsvSiteURLs->topLevelItemCount(), 1);
     EXPECT_EQ(Platform::itemTag(w->lsvSiteURLs->topLevelItem(0)), page);
+}
+
+// Paths an earlier version wrote with "?" for the program folder's name are looked for at their
+// known place: the site file in the projects folder, its report in Reports/Submition. A site whose
+// file is found nowhere says so, and what is typed into it stays until a save can store it.
+TEST_F(UnheldSiteText, OlderPathsWithQuestionMarksAreFoundAtTheirKnownPlace)
+{
+    env.renameProgramFolder(kShop + QStringLiteral(" program"));
+    installSample();
+    const auto older = [](const QString &path) { return Platform::toAnsi(path); };   // "?" for each Cyrillic letter
+    const QString report = programPath(QStringLiteral("Reports/Submition/Shop 1.htm"));
+    env.writeFile(report, "<html></html>");
+    env.writeFile(siteFile(QStringLiteral("Shop.vqs")), fullSiteBytes("shop").replace("/nowhere/r.htm", older(report)));
+    writeProgramFile(QStringLiteral("project.vqj"), "[Shops]\r\nDescription=\r\nLast=2\r\n1=Shop|"
+                                                        + older(siteFile(QStringLiteral("Shop.vqs"))) + "\r\n2=Gone|"
+                                                        + older(siteFile(QStringLiteral("Gone.vqs"))) + "\r\n");
+    ASSERT_TRUE(main->Display());
+
+    click(QStringLiteral("Root\\Shops\\Shop"));
+    EXPECT_EQ(w->txtSiteTitle->text(), QStringLiteral("Example Shop"));
+    enter(w->SSTab1, w->txtSiteTitle, QStringLiteral("Edited"), false);
+    click(QStringLiteral("Root\\Shops"));
+    EXPECT_EQ(siteValue(siteFile(QStringLiteral("Shop.vqs")), QStringLiteral("Title")), QStringLiteral("Edited"));
+    click(QStringLiteral("Root\\Shops\\Shop"));
+    TestSupport::showPageOf(w->SSTab1, w->lsvReports);
+    ASSERT_EQ(w->lsvReports->topLevelItemCount(), 1);
+    TestSupport::clickRow(w->lsvReports, w->lsvReports->topLevelItem(0));
+    TestSupport::clickOn(w->cmdViewReport);
+    EXPECT_EQ(env.shellRequests, QStringList(QStringLiteral("open:") + report));
+    EXPECT_TRUE(env.dialogs.shown().isEmpty());
+
+    env.dialogs.answerMessage(Platform::Ok);
+    click(QStringLiteral("Root\\Shops\\Gone"));
+    EXPECT_EQ(env.dialogs.prompts().filter(QStringLiteral("The web site file of 'Gone' was not found: ")).size(), 1);
+    enter(w->SSTab1, w->txtSiteTitle, QStringLiteral("Typed"), false);
+    env.dialogs.answerMessage(Platform::Ok);
+    click(QStringLiteral("Root\\Shops"));
+    EXPECT_EQ(env.dialogs.prompts().filter(QStringLiteral(" could not be written: ")).size(), 1);
+    EXPECT_EQ(currentKey(), QStringLiteral("Root\\Shops\\Gone"));
+    EXPECT_EQ(w->txtSiteTitle->text(), QStringLiteral("Typed"));
 }

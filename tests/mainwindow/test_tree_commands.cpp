@@ -105,15 +105,20 @@ TEST_F(TreeCommands, NamesWithRefusedCharactersAreRefusedEvenAtTheDuplicatePromp
 {
     openWithProjects();
     const QByteArray list = bytes(listFile());
+    // The prompt opens again with the refused name, for the user to change it.
     env.dialogs.answerInput(QStringLiteral("a\"b"));
     env.dialogs.answerMessage(Platform::Ok);
+    env.dialogs.answerInput(QString());
     choose(w->mnuFileItems[0]);
     EXPECT_TRUE(env.dialogs.wasShown(kRefused));
+    EXPECT_EQ(env.dialogs.shown().last().defaultText, QStringLiteral("a\"b"));
 
     env.dialogs.answerInput(QStringLiteral("Shops"));
     env.dialogs.answerInput(QStringLiteral("x|y"));
     env.dialogs.answerMessage(Platform::Ok);
+    env.dialogs.answerInput(QString());
     choose(w->mnuFileItems[0]);
+    EXPECT_EQ(env.dialogs.shown().last().defaultText, QStringLiteral("x|y"));
     EXPECT_EQ(w->TreeView1->topLevelItem(0)->childCount(), 2);
     EXPECT_EQ(bytes(listFile()), list);
 }
@@ -168,10 +173,12 @@ TEST_F(TreeCommands, KeptDetailsGoOnlyToTheNewSiteNotToALaterSiteWithoutItsFile)
     ASSERT_EQ(currentKey(), QStringLiteral("Root\\Shops\\Copy"));
     // The new site starts with a copy of the details on show.
     EXPECT_EQ(siteValue(siteFile(QStringLiteral("Copy.vqs")), QStringLiteral("Title")), QStringLiteral("Shop title"));
-    // A site whose file has gone shows empty details, not the copy made for the new site.
+    // A site whose file has gone shows empty details, not the copy made for the new site, and says so.
     QFile::remove(siteFile(QStringLiteral("Outlet.vqs")));
+    env.dialogs.answerMessage(Platform::Ok);
     click(QStringLiteral("Root\\Shops\\Outlet"));
     EXPECT_TRUE(w->txtSiteTitle->text().isEmpty());
+    EXPECT_TRUE(env.dialogs.wasShown(QStringLiteral("The web site file of 'Outlet' was not found: ") + siteFile(QStringLiteral("Outlet.vqs"))));
     click(QStringLiteral("Root\\Shops"));
     EXPECT_EQ(siteValue(siteFile(QStringLiteral("Outlet.vqs")), QStringLiteral("Title")), QString());
 }
@@ -416,11 +423,14 @@ TEST_F(TreeCommands, NamesTheProjectListCanNotHoldAreRefusedNewOrRenamed)
             env.dialogs.answerInput(name);
         env.dialogs.answerMessage(Platform::Ok);
         if (row.item >= 0) {
+            env.dialogs.answerInput(QString());   // the prompt again, with the typed name, given up
             choose(w->mnuFileItems[row.item]);
+            EXPECT_EQ(env.dialogs.shown().back().defaultText, name);
         } else {
             EXPECT_FALSE(rename(name));
         }
-        EXPECT_EQ(env.dialogs.shown().back().prompt, *Platform::unheldProblem(holder, QString::fromLatin1(row.field), name))
+        EXPECT_EQ(env.dialogs.prompts().filter(QStringLiteral("can not hold")),
+                  QStringList(*Platform::unheldProblem(holder, QString::fromLatin1(row.field), name)))
             << row.node << row.item;
         EXPECT_EQ(bytes(listFile()), list) << row.node << row.item;
         EXPECT_EQ(currentKey(), QString::fromLatin1(row.node));

@@ -115,3 +115,29 @@ TEST_F(TreeInput, ClickingASiteWhileItsProjectIsBeingRenamedRenamesAndOpensTheSi
     EXPECT_EQ(w->txtSiteTitle->text(), QStringLiteral("Outlet title"));
     EXPECT_FALSE(w->SSTab1->isHidden());
 }
+
+
+// A refused rename whose editor is left by a click on another node closes the editor; the node
+// shows its stored name and nothing is stored.
+TEST_F(TreeInput, ARefusedRenameLeftByAClickElsewhereShowsTheStoredName)
+{
+    openWithProjects();
+    click(QStringLiteral("Root\\Shops\\Shop"));
+    const QByteArray list = bytes(listFile());
+    const QString shop = QString::fromUtf8("\xD0\x9C\xD0\xB0\xD0\xB3\xD0\xB0\xD0\xB7\xD0\xB8\xD0\xBD");   // "Магазин"
+    QTest::keyClick(w->TreeView1, Qt::Key_F2);
+    QLineEdit *editor = openEditor();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    TestSupport::typeText(editor, shop);
+    env.dialogs.answerMessage(Platform::Ok);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(Platform::waitUntil([&] { return openEditor() && openEditor() != editor && openEditor()->text() == shop; }, 2000));
+    env.dialogs.answerMessage(Platform::Ok);
+    QTest::mouseClick(w->TreeView1->viewport(), Qt::LeftButton, {}, centreOf(QStringLiteral("Root\\Empty")));
+    QApplication::processEvents();
+    EXPECT_EQ(openEditor(), nullptr);
+    EXPECT_EQ(node(QStringLiteral("Root\\Shops\\Shop"))->text(0), QStringLiteral("Shop"));
+    EXPECT_EQ(currentKey(), QStringLiteral("Root\\Empty"));
+    EXPECT_EQ(bytes(listFile()), list);
+}

@@ -310,3 +310,32 @@ TEST(DoorwayProfileValues, EncodingRoundTripsAndDecodesOnlyItsOwnEscapes)
     for (const QString &odd : {u"\\x"_s, u"\\u12"_s, u"\\u12G4"_s, u"end\\"_s})
         EXPECT_EQ(DoorwayProfile::decodeValue(odd), odd);
 }
+
+// A no-break space typed or pasted into the description or the body is saved as one (byte A0).
+TEST_F(DoorwayProfiles, ANoBreakSpaceInTheDescriptionOrBodyIsSavedAsOne)
+{
+    fillSample();
+    const struct {
+        QPlainTextEdit *box;
+        bool paste;
+        QByteArray line;
+    } rows[] = {
+        {window->txtDescription, false, "\r\nDescription=blue\xA0widgets\r\n"},
+        {window->txtSummary, true, "\r\nBody=blue\xA0widgets\r\n"},
+        {window->txtDescription, true, "\r\nDescription=blue\xA0widgets\r\n"},
+        {window->txtSummary, false, "\r\nBody=blue\xA0widgets\r\n"},
+    };
+    int n = 0;
+    for (const auto &row : rows) {
+        row.box->clear();
+        if (row.paste)
+            TestSupport::pasteText(row.box, u"blue\u00A0widgets"_s);
+        else
+            TestSupport::typeText(row.box, u"blue\u00A0widgets"_s);
+        const QString name = u"Profile "_s + QString::number(++n);
+        window->cboProfile->setEditText(name);
+        click(frmDoorway::SaveButton);
+        EXPECT_TRUE(TestEnvironment::readFile(profile(name)).contains(row.line)) << n;
+    }
+    EXPECT_TRUE(env.dialogs.shown().isEmpty());
+}

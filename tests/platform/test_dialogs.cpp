@@ -58,6 +58,7 @@ TEST_F(DialogsTest, TheRealBoxAnswersEnterAndEscAsItsStyleSays)
         {YesNo | Information, {u"Yes"_s, u"No"_s}, Yes, No, QMessageBox::Information},
         {YesNo | Question, {u"Yes"_s, u"No"_s}, Yes, No, QMessageBox::Question},
         {YesNo | Question | DefaultButton2, {u"Yes"_s, u"No"_s}, No, No, QMessageBox::Question},
+        {YesNo | Exclamation | DefaultButton2, {u"Yes"_s, u"No"_s}, No, No, QMessageBox::Warning},
     };
     for (const auto &c : cases) {
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {

@@ -90,9 +90,13 @@ TEST_F(FoldersTest, PathsInTheProgramFolderAreStoredRelativeAndReadBackUnderAnyF
     const QString inside = home + QStringLiteral("/Projects/Shop/site.vqs");
     EXPECT_EQ(storedPath(inside), QStringLiteral("Projects/Shop/site.vqs"));
     EXPECT_EQ(pathFromStored(storedPath(inside)), inside);
-    // Beside the folder, a folder whose name only begins like it, and the folder itself stay full.
-    for (const QString &outside : QStringList{QStringLiteral("/tmp/site.vqs"), home + QStringLiteral("2/site.vqs"), home + u'/'})
+    // Beside the folder and a folder whose name only begins like it stay full; the folder itself
+    // is ".", with or without its separator.
+    for (const QString &outside : QStringList{QStringLiteral("/tmp/site.vqs"), home + QStringLiteral("2/site.vqs"), home + u'2'})
         EXPECT_EQ(storedPath(outside), outside) << outside.toStdString();
+    for (const QString &itself : QStringList{home, home + u'/', home + QStringLiteral("/Projects/..")})
+        EXPECT_EQ(storedPath(itself), QStringLiteral(".")) << itself.toStdString();
+    EXPECT_EQ(pathFromStored(QStringLiteral(".")), home + u'/');
     // Older files hold full paths, some with "\" separators; those read as they stand.
     EXPECT_EQ(pathFromStored(QStringLiteral("/srv/a\\b.vqs")), QStringLiteral("/srv/a/b.vqs"));
     EXPECT_EQ(pathFromStored(QStringLiteral("C:\\Sites\\a.vqs")), QStringLiteral("C:/Sites/a.vqs"));

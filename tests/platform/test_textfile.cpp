@@ -1,5 +1,6 @@
 #include "platform/TextFile.h"
 
+#include "support/FailingWrites.h"
 #include "support/TestEnvironment.h"
 
 using namespace Platform;
@@ -31,10 +32,18 @@ TEST_F(TextFileTest, FailedWholeWriteKeepsTheOldFile)
 {
     const QString path = env.root() + QStringLiteral("/sub");
     QDir().mkpath(path);
-    // A folder cannot be replaced by a file.
+    // A folder cannot be replaced by a file; each failure keeps its reason for the box.
     EXPECT_FALSE(writeTextFileAtomically(path, QStringLiteral("x")));
+    EXPECT_EQ(lastWriteFailure(), QStringLiteral("a folder has its name"));
     EXPECT_FALSE(writeTextFileAtomically(env.root() + QStringLiteral("/no/such/folder/f"), QStringLiteral("x")));
+    EXPECT_TRUE(lastWriteFailure().startsWith(QStringLiteral("its folder can not be written to (")));
     EXPECT_FALSE(writeTextFileAtomically(QString(), QStringLiteral("x")));
+    EXPECT_EQ(lastWriteFailure(), QStringLiteral("it has no name"));
+    const QString file = env.root() + QStringLiteral("/f.txt");
+    TestSupport::FailingWrites diskFull;
+    EXPECT_FALSE(writeTextFileAtomically(file, QStringLiteral("x")));
+    EXPECT_EQ(lastWriteFailure(), QStringLiteral("writing failed (No space left on device)"));
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 TEST_F(TextFileTest, AppendAddsToTheEndAndCreatesTheFile)

@@ -226,8 +226,32 @@ TEST_F(AddFromFolder, FolderOrDomainTheSiteFileCanNotHoldIsRefused)
         EXPECT_EQ(env.dialogs.shown()[0].prompt, *Platform::unheldProblem(u"The web site file"_s, row.field, row.text));
         EXPECT_EQ(urls.topLevelItemCount(), 0);
     }
+    // Pages whose names it can not hold are left out and named in one box; the others are added.
+    TestEnvironment::writeFile(site + u'/' + shop + u".html"_s, "x");
+    TestEnvironment::writeFile(site + u"/docs/"_s + shop + u".htm"_s, "x");
+    env.dialogs.clearLog();
+    env.dialogs.answerMessage(Platform::Ok);
+    get(u"example.com"_s, true, false, false, true);
+    EXPECT_EQ(env.dialogs.prompts(),
+              QStringList(u"These pages were not added: the web site file can not hold the characters of their names.\r\n\r\n"_s
+                          + shop + u".html\r\ndocs/"_s + shop + u".htm"_s));
+    EXPECT_EQ(urlTexts(), QStringList({u"http://example.com/Index.HTM"_s, u"http://example.com/page.html"_s,
+                                       u"http://example.com/docs/a.htm"_s, u"http://example.com/img/pic.shtml"_s}));
+
+    // Under a program folder named so, the dialog opens on it, and it and a folder in it are taken.
+    urls.clear();
     env.renameProgramFolder(shop + u" program"_s);
     TestEnvironment::writeFile(env.programFolder() + u"pages/page.html"_s, "<html></html>");
+    TestEnvironment::writeFile(env.programFolder() + u"top.html"_s, "<html></html>");
     get(u"example.com"_s, true, false, false, false, env.programFolder() + u"pages"_s);
     EXPECT_EQ(tagOf(u"http://example.com/page.html"_s), env.programFolder() + u"pages/page.html"_s);
+    frmAddURL fresh(&urls);
+    EXPECT_EQ(fresh.txtFolder->text(), env.programFolder());
+    fresh.txtDomain->setText(u"example.com"_s);
+    fresh.chkExtention[0]->setChecked(true);
+    ASSERT_TRUE(TestSupport::showWindow(&fresh));
+    env.dialogs.clearLog();
+    TestSupport::clickOn(fresh.Command1[frmAddURL::GetButton]);
+    EXPECT_TRUE(env.dialogs.shown().isEmpty());
+    EXPECT_EQ(tagOf(u"http://example.com/top.html"_s), env.programFolder() + u"top.html"_s);
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+#include <QTimer>
+
 namespace TestSupport {
 namespace {
 
@@ -79,6 +82,11 @@ bool ScriptedDialogs::wasShown(const QString &promptPart) const
 std::optional<Platform::DialogAnswer> ScriptedDialogs::answer(const Platform::DialogRequest &request)
 {
     m_shown.append({request.kind, request.prompt, request.title, request.style, request.defaultText});
+    if (m_runEvents) {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     const bool fileKind = request.kind == Platform::DialogKind::OpenFile
                           || request.kind == Platform::DialogKind::SaveFile;
     if (!m_answers.isEmpty()) {

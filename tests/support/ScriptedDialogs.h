@@ -28,6 +28,8 @@ public:
     void answerFolder(const QString &path);
     // Answer every message box as Enter would (its default button) from now on.
     void acceptAllMessages(bool on = true) { m_acceptAll = on; }
+    // Run the events queued meanwhile before each answer, as the real box's own event loop does.
+    void runEventsWhileShown(bool on = true) { m_runEvents = on; }
 
     const QList<ShownDialog> &shown() const { return m_shown; }
     QStringList prompts() const;
@@ -45,6 +47,7 @@ private:
     QList<Queued> m_answers;
     QList<ShownDialog> m_shown;
     bool m_acceptAll = false;
+    bool m_runEvents = false;
 };
 
 } // namespace TestSupport
