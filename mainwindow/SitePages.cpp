@@ -276,7 +276,7 @@ void SitePages::wireEvents()
     connect(cmdGetSiteInfo, &QPushButton::clicked, this, [this] { cmdGetSiteInfo_Click(); });
     connect(cmdFileLocation, &QPushButton::clicked, this, [this] { cmdFileLocation_Click(); });
     frmHTTP::setReceiver(kRequestKind, this,
-                         {[this](const QString &page, int) { SetSiteInfo(page); }, clearStatusText});
+                         {[this](const QString &page, int) { SetSiteInfo(frmHTTP::pageText(page)); }, clearStatusText});
 }
 
 void SitePages::setStatusText(const QString &text)

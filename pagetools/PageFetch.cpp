@@ -1,7 +1,6 @@
 #include "pagetools/PageFetch.h"
 
 #include "platform/EventLoop.h"
-#include "platform/PageEncoding.h"
 #include "transport/frmHTTP.h"
 #include "transport/modDSSockSocket.h"
 
@@ -14,12 +13,6 @@ void cancel(QLatin1StringView requestKind)
         return;
     modDSSock::SocketDisconnect(fetch->dsSocket2);
     Platform::setBusyPointer(false);
-}
-
-QString pageText(const QString &page)
-{
-    const frmHTTP *fetch = frmHTTP::loadedInstance();
-    return PageEncoding::decodeFetchedPage(page, fetch ? QStringView(fetch->replyHeader()) : QStringView());
 }
 
 } // namespace PageFetch

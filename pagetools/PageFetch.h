@@ -10,8 +10,4 @@ namespace PageFetch {
 // arrow. A fetch of another kind goes on.
 void cancel(QLatin1StringView requestKind);
 
-// The letters of the page the fetch is handing over (one character per byte), in the encoding
-// its reply header or the page itself declares. Called by a receiver while it gets the page.
-QString pageText(const QString &page);
-
 } // namespace PageFetch

@@ -419,7 +419,7 @@ void frmMetaTag::cboAddress_KeyDown(int keyCode)
 void frmMetaTag::pageArrived(const QString &page)
 {
     lblStatusBar->setText(u"Done"_s);
-    getMetaTag(PageFetch::pageText(page));
+    getMetaTag(frmHTTP::pageText(page));
 }
 
 void frmMetaTag::getMetaTag(const QString &sFileData)

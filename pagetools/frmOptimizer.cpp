@@ -143,7 +143,7 @@ void frmOptimizer::registerReceiver()
     frmHTTP::PageReceiver receiver;
     receiver.pageArrived = [this](const QString &page, int) {
         QPointer<frmOptimizer> self = this;
-        Renovator(PageFetch::pageText(page));
+        Renovator(frmHTTP::pageText(page));
         if (self)
             cmdRenovator->setEnabled(true);
     };

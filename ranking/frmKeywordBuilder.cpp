@@ -8,7 +8,6 @@
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/LongWordWrap.h"
-#include "platform/PageEncoding.h"
 #include "platform/TextFile.h"
 #include "ranking/KeywordBuilderText.h"
 #include "ranking/SearchQuery.h"
@@ -70,8 +69,7 @@ frmKeywordBuilder::frmKeywordBuilder(QWidget *parent) : QDialog(parent), Timer1(
         if (page.isEmpty())
             noPage(QStringLiteral("empty page"));
         // A site's keywords are read in the page's own encoding; the result page's addresses stay bytes.
-        const frmHTTP *http = frmHTTP::loadedInstance();
-        ProcessData(m_phase == 0 || !http ? page : PageEncoding::decodeFetchedPage(page, http->replyHeader()));
+        ProcessData(m_phase == 0 ? page : frmHTTP::pageText(page));
     };
     receiver.connectFailed = [this] { fetchFailed(); };
     receiver.silentConnectFailure = true;

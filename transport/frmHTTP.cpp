@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
 #include "platform/Folders.h"
+#include "platform/PageEncoding.h"
 #include "transport/HttpReply.h"
 #include "transport/HttpRequest.h"
 #include "platform/modDSSockLog.h"
@@ -82,6 +83,12 @@ frmHTTP *frmHTTP::instance()
 frmHTTP *frmHTTP::loadedInstance()
 {
     return loadedWindow();
+}
+
+QString frmHTTP::pageText(const QString &page)
+{
+    const frmHTTP *fetch = loadedInstance();
+    return PageEncoding::decodeFetchedPage(page, fetch ? QStringView(fetch->m_headerText) : QStringView());
 }
 
 void frmHTTP::setReceiver(const QString &kind, QObject *owner, PageReceiver receiver)

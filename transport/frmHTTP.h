@@ -50,6 +50,9 @@ public:
     static frmHTTP *instance();
     // The loaded window or null.
     static frmHTTP *loadedInstance();
+    // The letters of the page being handed over (one character per byte), in the encoding its
+    // reply header or the page itself declares. Called by a receiver while it gets the page.
+    static QString pageText(const QString &page);
 
     // Registers the receiver of a request kind (compared ignoring case). The receiver is called
     // only while `owner` lives.
@@ -82,8 +85,6 @@ public:
     // line's code, 0 before it or when it cannot be read.
     int statusCode() const { return m_reply.status().value_or(0); }
     QString currentURL() const { return m_currentURL; }
-    // The reply's header, for the receiver of its page: its Content-Type names the page's charset.
-    const QString &replyHeader() const { return m_headerText; }
     // Why the last fetch was refused for an https address, typed or a redirect's, for a run that
     // shows no box; empty when it was not.
     QString httpsRefusal() const { return m_httpsRefusal; }

@@ -13,6 +13,7 @@
 #include <QtTest/QTest>
 
 #include "core/clsPreference.h"
+#include "core/modCommon.h"
 #include "mainwindow/SitePages.h"
 #include "platform/CommonControls.h"
 #include "platform/EventLoop.h"
@@ -101,6 +102,26 @@ TEST_F(SiteDetails, BareHostIsFetchedWithTheSchemeAndOfferedNextTime)
     EXPECT_EQ(frmHTTP::loadedInstance(), nullptr);
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(pages->m_sSiteInfoURL, url);
+}
+
+// The fetched page is shown in the encoding it is served in or declares, as a UTF-8 site's letters.
+TEST_F(SiteDetails, ThePageIsShownInTheEncodingItIsServedIn)
+{
+    const struct { QByteArray page; QByteArray header; } cases[] = {
+        {"<html><head><meta charset=windows-1252><title>Caf\xC3\xA9 \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0"
+         "</title><meta name=keywords content=\"caf\xC3\xA9\xC2\xA0" "cr\xC3\xA8me\"></head></html>",
+         "Content-Type: text/html; charset=utf-8\r\n"},
+        {"<html><head><title>Caf\xE9 \xD0\x9C</title><meta name=keywords content=\"caf\xE9\xA0" "cr\xE8me\"></head></html>", {}},
+    };
+    const QString titles[] = {u"Caf\u00e9 \u041c\u043e\u0441\u043a\u0432\u0430"_s, u"Caf\u00e9 \u00d0\u0153"_s};
+    LoopbackServer server;
+    for (int i = 0; i < 2; ++i) {
+        server.replyWith(LoopbackServer::httpReply(200, cases[i].page, cases[i].header));
+        getSiteDetails(server.hostPort());
+        ASSERT_TRUE(waitForFetchEnd());
+        EXPECT_EQ(w->txtSiteTitle->text(), titles[i]) << i;
+        EXPECT_EQ(modCommon::multiLineText(w->txtSiteKeywords), u"caf\u00e9\u00a0cr\u00e8me"_s) << i;
+    }
 }
 
 TEST_F(SiteDetails, AddressWithSchemeInCapitalsIsFetchedUnchanged)

@@ -232,6 +232,14 @@ TEST_F(UrlList, GetMetaTagFetchesTheSelectedUrl)
     EXPECT_EQ(label(4), u"Description: (13 chars)"_s);
     EXPECT_EQ(w->StatusBar1->panelText(1), QString());
     EXPECT_FALSE(Platform::isBusyPointer());
+
+    // A page served as UTF-8 shows its letters and counts them.
+    server.replyWith(LoopbackServer::httpReply(200, "<head><title>Caf\xC3\xA9 \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0</title></head>",
+                                               "Content-Type: text/html; charset=UTF-8\r\n"));
+    press("GetMetaTag");
+    ASSERT_TRUE(Platform::waitUntil([] { return !frmHTTP::loadedInstance(); }, kWaitMs));
+    EXPECT_EQ(w->txtURLTitle->text(), u"Caf\u00e9 \u041c\u043e\u0441\u043a\u0432\u0430"_s);
+    EXPECT_EQ(label(0), u"Title: (11 chars)"_s);
 }
 
 TEST_F(UrlList, GetMetaTagWithoutSelectionReadsTheLocalFile)
