@@ -210,7 +210,10 @@ QString fileDialog(bool save, const QString &filter, const QString &defaultName,
             filterIndex = answer->filterIndex;
         return answer->text;
     }
-    QFileDialog dialog(parent ? parent : dialogParent(), title);
+    // Owned by no window, as the message box: a window that goes while the dialog is open
+    // would delete it from under its own event loop.
+    QFileDialog dialog(nullptr, title);
+    standOver(dialog, parent ? parent : dialogParent());
     // The type box shows each description as the caller wrote it, which most often names its
     // pattern already; Qt matches by the pattern appended to it.
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
@@ -244,7 +247,13 @@ QString folderDialog(const QString &title, const QString &startFolder, QWidget *
         const auto answer = hook()({DialogKind::Folder, QString(), title, 0, QString(), startFolder});
         return answer ? answer->text : QString();
     }
-    return QFileDialog::getExistingDirectory(parent ? parent : dialogParent(), title, startFolder);
+    QFileDialog dialog(nullptr, title, startFolder);
+    standOver(dialog, parent ? parent : dialogParent());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
 } // namespace Platform

@@ -98,6 +98,34 @@ TEST_F(DialogsTest, TheRealBoxOutlivesTheWindowItStandsOver)
     EXPECT_TRUE(window.isNull());
 }
 
+// The file, folder and input dialogs outlive a window that goes while they are open.
+TEST_F(DialogsTest, TheRealDialogsOutliveTheWindowTheyStandOver)
+{
+    env.dialogs.uninstall();
+    const std::function<QString(QWidget *)> opens[] = {
+        [](QWidget *window) {
+            int index = 1;
+            return fileDialog(false, u"All Files(*.*)|*.*|"_s, QString(), index, u"Open"_s, window);
+        },
+        [](QWidget *window) { return folderDialog(u"Pick"_s, QString(), window); },
+        [](QWidget *) { return inputBox(u"Name"_s, u"Ask"_s, u"typed"_s); },
+    };
+    for (const auto &open : opens) {
+        QPointer<QWidget> window = new QWidget;
+        ASSERT_TRUE(TestSupport::showWindow(window));
+        window->activateWindow();
+        QTimer::singleShot(0, qApp, [&window] {
+            const QPointer<QDialog> dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            delete window;   // an input box owned by its window goes with it, as cancelled
+            if (dialog)
+                dialog->reject();
+        });
+        EXPECT_TRUE(open(window).isEmpty());
+        EXPECT_TRUE(window.isNull());
+    }
+}
+
 TEST_F(DialogsTest, QueuedAnswersAreUsedInOrderAndLogged)
 {
     env.dialogs.answerMessage(Yes);
