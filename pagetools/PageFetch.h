@@ -1,7 +1,6 @@
 #pragma once
 // A page tool's own fetch through the shared page fetch.
 #include <QLatin1StringView>
-#include <QString>
 
 namespace PageFetch {
 
