@@ -1,6 +1,7 @@
 // The URL list of the site pages: row click, Delete and every toolbar command, with the
 // two add-URL dialogs opened from the toolbar and page fetches from servers on 127.0.0.1.
 #include "support/LoopbackServer.h"
+#include "support/UserInput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -306,6 +307,34 @@ TEST_F(UrlList, ReplaceWritesTheBoxesIntoTheFileOnlyAfterYes)
     press("InsertMetaTag");
     EXPECT_TRUE(TestEnvironment::readFile(file).contains("<title>NewNew</title>"));
     EXPECT_FALSE(Platform::isBusyPointer());
+}
+
+// The URL page edits a page's tags in the page's own encoding, as the meta-tag editor does: a
+// UTF-8 page shows its letters, takes a typed title as UTF-8 and keeps the untouched keywords'
+// bytes ("à" is C3 A0, "Р" D0 A0); a windows-1252 page takes the title as its own bytes.
+TEST_F(UrlList, ReplaceWritesTheTypedTitleInThePagesEncodingAndKeepsTheRest)
+{
+    const struct { QByteArray page; QString shownKeywords; QByteArray title; } cases[] = {
+        {"<html><head><title>Old</title><meta name=\"keywords\" content=\"\xC3\xA0 la carte, \xD0\xA0\xD0\xBE\xD0\xB7\">"
+         "</head><body>caf\xC3\xA9</body></html>",
+         u"\u00e0 la carte, \u0420\u043e\u0437"_s, "<title>Cr\xC3\xA8me</title>"},
+        {"<html><head><title>Old</title><meta name=\"keywords\" content=\"\xE0 la carte\"></head><body>caf\xE9</body></html>",
+         u"\u00e0 la carte"_s, "<title>Cr\xE8me</title>"},
+    };
+    for (const auto &c : cases) {
+        w->txtURLFileLocation->setText(pageFile(c.page));
+        press("GetMetaTag");
+        EXPECT_EQ(modCommon::multiLineText(w->txtURLKeyword), c.shownKeywords);
+        w->txtURLTitle->clear();
+        TestSupport::typeText(w->txtURLTitle, u"Cr\u00e8me"_s);
+        env.dialogs.answerMessage(Platform::Yes);
+        press("ReplaceMetaTag");
+        const QByteArray edited = TestEnvironment::readFile(w->txtURLFileLocation->text());
+        const QByteArray keywords = c.page.mid(c.page.indexOf("<meta"), c.page.indexOf("</head>") - c.page.indexOf("<meta"));
+        EXPECT_TRUE(edited.contains(c.title)) << edited.data();
+        EXPECT_TRUE(edited.contains(keywords)) << edited.data();
+        EXPECT_TRUE(edited.contains(c.page.mid(c.page.indexOf("<body>")))) << edited.data();
+    }
 }
 
 TEST_F(UrlList, OptimizerNeedsASelectedAddress)
