@@ -44,7 +44,7 @@
 #include "pagetools/KeywordCounts.h"
 #include "pagetools/frmDoorway.h"
 #include "pagetools/frmOptimizer.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
 #include "platform/TextFile.h"

@@ -15,7 +15,7 @@
 
 #include "core/clsPreference.h"
 #include "core/modCommon.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/Numbers.h"
 #include "platform/SettingsStore.h"

@@ -1,7 +1,7 @@
 #include "core/modCommon.h"
 
 #include "core/modStartUp.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"

@@ -1,7 +1,7 @@
 #include "core/modCommonHtml.h"
 
 #include "core/modCommon.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/PageEncoding.h"
 #include "platform/TextFile.h"

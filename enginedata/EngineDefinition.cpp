@@ -7,7 +7,7 @@
 #include <QSet>
 #include <QStringList>
 
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/Numbers.h"
 
 namespace EngineDefinition {

@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "transport/modDSSockUrl.h"
 
 namespace FormReader {

@@ -4,7 +4,7 @@
 
 #include <QSet>
 
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/IniDocument.h"
 #include "platform/Numbers.h"
 #include "sitedata/modDataFiles.h"

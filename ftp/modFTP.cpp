@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <QStringList>
 
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/DsSocket.h"
 #include "platform/EventLoop.h"
 #include "platform/modDSSockLog.h"

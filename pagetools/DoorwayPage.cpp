@@ -8,7 +8,7 @@
 #include <QFileInfo>
 
 #include "core/modHtmlText.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/Folders.h"
 #include "platform/TextFile.h"
 

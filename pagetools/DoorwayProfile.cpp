@@ -4,7 +4,7 @@
 
 #include <QFileInfo>
 
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/Folders.h"
 #include "platform/IniDocument.h"
 

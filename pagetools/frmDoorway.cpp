@@ -17,7 +17,7 @@
 #include "pagetools/DoorwayProfile.h"
 #include "platform/LongWordWrap.h"
 #include "pagetools/TypingCap.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/SettingsStore.h"

@@ -16,7 +16,7 @@
 #include "pagetools/OptimizerReport.h"
 #include "pagetools/PageAddress.h"
 #include "pagetools/PageFetch.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/CommonControls.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"

@@ -1,6 +1,6 @@
 #include "platform/Dialogs.h"
 
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/Folders.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include <QNetworkProxy>
 #include <QTimer>
 
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 
 namespace Platform {
 namespace {

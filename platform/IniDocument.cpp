@@ -1,6 +1,6 @@
 #include "platform/IniDocument.h"
 
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/IniFile.h"
 #include "platform/TextFile.h"
 

@@ -1,6 +1,6 @@
 #include "platform/PageEncoding.h"
 
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 
 #include <QList>
 

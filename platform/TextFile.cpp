@@ -1,6 +1,6 @@
 #include "platform/TextFile.h"
 
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/LineCutter.h"
 #include "platform/WriteSteps.h"
 

@@ -1,6 +1,6 @@
 #include "platform/modBase64Encode.h"
 
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/Dialogs.h"
 
 namespace modBase64Encode {

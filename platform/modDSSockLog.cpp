@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/CommandLine.h"
 #include "platform/Folders.h"
 

@@ -1,7 +1,7 @@
 #include "ranking/KeywordBuilderText.h"
 
 #include "core/modCommonHtml.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "ranking/RankingSearch.h"
 
 namespace KeywordBuilderText {

@@ -5,7 +5,7 @@
 #include <QUrl>
 
 #include "core/modHtmlText.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/TextFile.h"
 
 using namespace Qt::StringLiterals;

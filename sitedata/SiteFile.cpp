@@ -4,7 +4,7 @@
 #include <QSet>
 
 #include "platform/CaseInsensitiveKey.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/Numbers.h"

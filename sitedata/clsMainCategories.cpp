@@ -10,7 +10,7 @@
 
 #include "core/frmSplash.h"
 #include "mainwindow/frmMain.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/TextFile.h"

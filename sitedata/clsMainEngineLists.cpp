@@ -4,7 +4,7 @@
 
 #include "core/modHtmlText.h"
 #include "mainwindow/frmMain.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/CommonControls.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"

@@ -11,7 +11,7 @@
 
 #include "core/modCommon.h"
 #include "mainwindow/frmMain.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/CommonControls.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"

@@ -6,7 +6,7 @@
 #include <QFileInfo>
 
 #include "core/modStartUp.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/Folders.h"
 #include "platform/TextFile.h"
 #include "platform/modDSSockLog.h"

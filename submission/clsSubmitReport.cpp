@@ -7,7 +7,7 @@
 
 #include "core/modCommon.h"
 #include "core/modHtmlText.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/CommandLine.h"
 #include "platform/EventLoop.h"
 #include "platform/Folders.h"

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/TextFile.h"
 #include "transport/HttpReply.h"
 #include "transport/HttpRequest.h"

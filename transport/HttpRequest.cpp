@@ -2,7 +2,7 @@
 
 #include "core/clsPreference.h"
 #include "core/modCommonHtml.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "transport/HttpReply.h"
 #include "transport/modDSSockUrl.h"
 

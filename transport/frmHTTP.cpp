@@ -3,7 +3,7 @@
 #include "core/clsPreference.h"
 #include "core/modCommon.h"
 #include "core/modCommonHtml.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
 #include "platform/Folders.h"

@@ -1,6 +1,6 @@
 #include "transport/modDSSockSocket.h"
 
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/DsSocket.h"
 #include "platform/EventLoop.h"
 #include "platform/modDSSockLog.h"

@@ -1,7 +1,7 @@
 #include "transport/modDSSockUrl.h"
 
 #include "core/modCommonHtml.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 
 #include <QStringList>
 #include <QUrl>

@@ -3,7 +3,7 @@
 #include "support/TestEnvironment.h"
 
 #include "core/modCommonHtml.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 
 #include <QDir>
 #include <QFile>

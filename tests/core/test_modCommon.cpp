@@ -2,7 +2,7 @@
 #include "core/modStartUp.h"
 
 #include "support/TestEnvironment.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "core/clsPreference.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/SettingsStore.h"
 #include "support/TestEnvironment.h"
 #include "support/UserInput.h"

@@ -8,7 +8,7 @@
 #include "support/TestEnvironment.h"
 
 #include "enginedata/FormReader.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 
 using namespace Qt::StringLiterals;
 using TestSupport::TestEnvironment;

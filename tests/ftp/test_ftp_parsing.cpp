@@ -5,7 +5,7 @@
 
 #include "support/TestEnvironment.h"
 #include "ftp/modFTP.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/modDSSockLog.h"
 
 using namespace Qt::StringLiterals;

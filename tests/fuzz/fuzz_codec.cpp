@@ -1,6 +1,7 @@
-// The codec must map any bytes to text and back unchanged, and never fail on any text. A page's
-// value given back as it was decoded keeps every byte, in any encoding, invalid bytes and all.
-#include "platform/Codec1252.h"
+// The codec must map any bytes to text and back unchanged in every code page, and never fail on
+// any text. A page's value given back as it was decoded keeps every byte, in any encoding, invalid
+// bytes and all.
+#include "platform/AnsiCodec.h"
 #include "platform/PageEncoding.h"
 
 #include <cstdlib>
@@ -8,6 +9,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    // Every code page the program's text may be in holds every byte.
+    static constexpr int kCodePages[] = {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
+    if (!Platform::setCodePage(kCodePages[size == 0 ? 3 : data[0] % 10]))
+        std::abort();
     const QString text = Platform::fromAnsi(bytes);
     if (text.size() != bytes.size() || Platform::toAnsi(text) != bytes)
         std::abort();

@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 
 #include "mainwindow/frmMain.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/TextFile.h"
 #include "sitedata/EngineCollection.h"

@@ -7,7 +7,7 @@
 #include <QStringList>
 
 #include "enginedata/FormReader.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 
 namespace {
 

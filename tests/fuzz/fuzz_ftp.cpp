@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "ftp/modFTP.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 
 namespace {
 

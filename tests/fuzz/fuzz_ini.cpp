@@ -1,6 +1,6 @@
 // Any file content: reads never crash, and a write followed by a read gives the value back
 // (line breaks turned into spaces, blanks trimmed) while lines of other sections stay.
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/IniFile.h"
 #include "platform/TextFile.h"
 

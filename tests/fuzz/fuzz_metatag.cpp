@@ -2,7 +2,7 @@
 // into a file only adds text: every byte of the page is still there, in order, whatever its
 // encoding.
 #include "core/modCommonHtml.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/PageEncoding.h"
 #include "platform/TextFile.h"

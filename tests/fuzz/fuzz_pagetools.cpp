@@ -3,7 +3,7 @@
 // value without blanks or tabs at its ends comes back whole from a profile file.
 #include "pagetools/DoorwayProfile.h"
 #include "pagetools/OptimizerReport.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/IniDocument.h"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // stand on the page, those kept are bounded, the link limit holds, and a next address is empty
 // or absolute.
 #include "core/modCommonHtml.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "ranking/clsRanking.h"
 
 #include <algorithm>

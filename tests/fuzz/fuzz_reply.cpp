@@ -4,7 +4,7 @@
 // status, Failed for a reply that is not whole.
 #include <cstdlib>
 
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "submission/SubmitHttp.h"
 #include "transport/HttpReply.h"
 

@@ -8,7 +8,7 @@
 
 #include "enginedata/UpdateFiles.h"
 #include "enginedata/UpdateReply.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/DsSocket.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

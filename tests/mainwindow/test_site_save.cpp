@@ -20,7 +20,7 @@
 
 #include "MainWindowFixture.h"
 #include "support/FailingWrites.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/Dialogs.h"
 #include "sitedata/frmAddURL.h"
 

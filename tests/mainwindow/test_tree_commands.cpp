@@ -13,7 +13,7 @@
 
 #include "MainWindowFixture.h"
 #include "core/clsPreference.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/EventLoop.h"
 
 namespace {

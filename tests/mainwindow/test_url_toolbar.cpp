@@ -20,7 +20,7 @@
 #include "mainwindow/SitePages.h"
 #include "mainwindow/UrlToolbar.h"
 #include "pagetools/frmOptimizer.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/CommonControls.h"
 #include "platform/EventLoop.h"
 #include "platform/KeyedListView.h"

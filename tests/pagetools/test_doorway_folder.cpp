@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/SettingsStore.h"

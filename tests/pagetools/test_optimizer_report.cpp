@@ -8,7 +8,7 @@
 
 #include "pagetools/KeywordCounts.h"
 #include "pagetools/OptimizerReport.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "support/ExpectedFile.h"
 
 using namespace Qt::StringLiterals;

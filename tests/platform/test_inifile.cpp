@@ -1,5 +1,5 @@
 #include "platform/IniFile.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 
 #include "support/TestEnvironment.h"
 

@@ -11,7 +11,7 @@
 
 #include "RankingWindowFixture.h"
 #include "core/modCommon.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/KeyedListView.h"
 #include "platform/Shell.h"
 #include "platform/TextFile.h"

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/CommonControls.h"
 #include "platform/KeyedListView.h"
 #include "sitedata/frmAddURL.h"

@@ -4,7 +4,7 @@
 
 #include <QRandomGenerator>
 
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/TextFile.h"
 #include "sitedata/modEngineData.h"
 

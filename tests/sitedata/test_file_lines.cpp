@@ -4,7 +4,7 @@
 
 #include <QTemporaryDir>
 
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/TextFile.h"
 #include "sitedata/modDataFiles.h"
 #include "platform/modDSSockLog.h"

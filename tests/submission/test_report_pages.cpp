@@ -7,7 +7,7 @@
 #include <QStringList>
 
 #include "SubmitFixture.h"
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/CommandLine.h"
 #include "submission/SubmitHttp.h"
 #include "support/ExpectedFile.h"

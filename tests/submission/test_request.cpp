@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "submission/SubmitHttp.h"
 #include "support/ReplyLines.h"
 

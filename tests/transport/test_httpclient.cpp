@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "platform/Codec1252.h"
+#include "platform/AnsiCodec.h"
 #include "platform/EventLoop.h"
 #include "platform/TextFile.h"
 #include "support/LoopbackServer.h"
