@@ -36,9 +36,16 @@ HttpReplyReader::State HttpReplyReader::headerLine(const QString &line)
     return m_state;
 }
 
+bool HttpReplyReader::isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 // A length that cannot be read, or two that differ, leave no way to tell where the body ends.
 void HttpReplyReader::readField(const QString &line)
 {
+    if (!m_location)
+        m_location = HttpReply::fieldValue(line, "Location"_L1);
     const std::optional<QString> text = HttpReply::fieldValue(line, "Content-Length"_L1);
     if (!text)
         return;
