@@ -293,7 +293,8 @@ void clsRanking::Http1_Done(int index, const QString &body, int resultCode, cons
     // Every whole reply, a redirect's too, stands in the arriving page's file.
     run->replyWritten = true;
     const QString current = Http1[std::size_t(index)]->url();
-    const QString target = HttpReplyReader::isRedirect(status) ? modDSSock::resolveLocation(current, run->location) : QString();
+    const QString target =
+        HttpReplyReader::isRedirect(status) ? modDSSock::resolveLocation(current, run->location) : QString();
     if (modDSSock::isHttpsAddress(target)) {
         const QString reason = modDSSock::httpsRedirectRefusal(target);
         modDSSock::writeErrorLog(u"Ranking_httpError: "_s + reason + u": "_s + current);
