@@ -369,6 +369,36 @@ TEST_F(TreeCommands, DeletingAnEditedSiteAsksAndGivesUpItsEditsOnEveryRoute)
     }
 }
 
+// A removal the project list can not store says so, naming the list and the reason, and removes
+// nothing: the node and what it shows stay.
+TEST_F(TreeCommands, ARemovalTheProjectListCanNotStoreIsSaidAndRemovesNothing)
+{
+    openWithProjects();
+    const QString reason = QStringLiteral(" could not be written: the file is read-only.");
+    const struct {
+        const char *node;
+        int item;
+        QString prompt;
+    } rows[] = {
+        {"Root\\Shops\\Shop", 4, QStringLiteral("removeSelectedNode_Error: The file ") + listFile() + reason},
+        {"Root\\Empty", 1, QStringLiteral("removeProject_Error: The project list ") + listFile() + reason},
+    };
+    const QByteArray list = bytes(listFile());
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.node);
+        const QString key = QString::fromLatin1(row.node);
+        click(key);
+        TestSupport::ReadOnlyPaths readOnly({listFile()});
+        env.dialogs.clearLog();
+        env.dialogs.answerMessage(Platform::Yes);
+        env.dialogs.answerMessage(Platform::Ok);
+        choose(w->mnuFileItems[row.item]);
+        EXPECT_EQ(env.dialogs.prompts().last(), row.prompt);
+        EXPECT_EQ(currentKey(), key);
+        EXPECT_EQ(bytes(listFile()), list);
+    }
+}
+
 TEST_F(TreeCommands, NoAtTheQuestionAndDeleteOnTheRootRemoveNothing)
 {
     openWithProjects();
