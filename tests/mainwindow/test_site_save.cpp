@@ -105,21 +105,22 @@ TEST_F(SiteSave, AFailedWriteKeepsTheSiteAndItsEditsOnShowUntilASaveStoresThem)
                 env.dialogs.answerMessage(Platform::Yes);   // exit?
             if (row.fault != None)
                 env.dialogs.answerMessage(route == Close ? Platform::No : Platform::Ok);
+            bool closed = false;
             if (route == Click) {
                 click(QStringLiteral("Root\\Shops"));
             } else if (route == ArrowKey) {
                 w->TreeView1->setFocus();
                 QTest::keyClick(w->TreeView1, Qt::Key_Down);
             } else {
-                EXPECT_EQ(w->close(), row.fault == None);
+                closed = w->close();
+                EXPECT_EQ(closed, row.fault == None);
             }
             QCoreApplication::processEvents();
+            if (closed)
+                restart();   // the next rows need a window
             if (row.fault == None) {
                 EXPECT_EQ(siteValue(file, QStringLiteral("Title")), typed);
-                if (route == Close)
-                    restart();
-                else
-                    EXPECT_NE(currentKey(), shop);
+                EXPECT_TRUE(route == Close || currentKey() != shop);
                 continue;
             }
             EXPECT_EQ(env.dialogs.prompts().filter(QStringLiteral("The file ") + file
