@@ -62,8 +62,7 @@ bool clsMain::editProject(const QString &sOldName, const QString &sNewName)
     const bool ok = list && list->commit();
     Platform::setBusyPointer(false);
     if (!ok)
-        reportError(QStringLiteral("editProjectFile_Error: "),
-                    list ? writeFailedText(file, Platform::lastWriteFailure()) : readFailedText(file));
+        reportError(QStringLiteral("editProjectFile_Error: "), list ? writeFailedText(file) : readFailedText(file));
     return ok;
 }
 
