@@ -289,8 +289,8 @@ TEST_F(SiteSave, AFailedSaveAsKeepsTheSiteOnItsOldFile)
     const QString target = locked + QStringLiteral("/shop.vqs");
     const struct {
         const char *fault;
-        QString readOnly;   // the file or folder made read-only, or the one a full disk fails
-        QString diskFull;
+        QString readOnly;   // the file or folder made read-only
+        QString diskFull;   // the file a full disk fails
         QString failing;    // the file the box names
         const char *reason;
         bool targetWritten;

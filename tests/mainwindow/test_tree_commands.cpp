@@ -370,7 +370,7 @@ TEST_F(TreeCommands, DeletingAnEditedSiteAsksAndGivesUpItsEditsOnEveryRoute)
 }
 
 // A removal the project list can not store says so, naming the list and the reason, and removes
-// nothing: the node and what it shows stay.
+// nothing: the node stays.
 TEST_F(TreeCommands, ARemovalTheProjectListCanNotStoreIsSaidAndRemovesNothing)
 {
     openWithProjects();
