@@ -159,7 +159,7 @@ bool FileSet::start(const QString &path)
     closeOpenFile(true);
     const QString target = setTarget(path);
     const QFileInfo existing(target);
-    if (target.isEmpty() || (existing.exists() && !existing.isWritable())) {
+    if (target.isEmpty() || isReadOnly(target) || isReadOnly(existing.absolutePath())) {
         abandon();
         return false;
     }

@@ -61,8 +61,11 @@ bool writeBinaryFileAtomically(const QString &path, const QByteArray &bytes,
     const QFileInfo existing(target);
     if (existing.isDir())
         return failWrite(QStringLiteral("a folder has its name"));
-    if (existing.exists() && !existing.isWritable())
+    if (isReadOnly(target))
         return failWrite(QStringLiteral("the file is read-only"));
+    // Said as opening the temporary copy in it would say it, whoever runs the program.
+    if (isReadOnly(existing.absolutePath()))
+        return failWrite(QStringLiteral("its folder can not be written to (Permission denied)"));
     QFile file;
     if (!openTemp(target, file))
         return failWrite(QStringLiteral("its folder can not be written to (") + file.errorString() + u')');

@@ -35,6 +35,11 @@ QString lastWriteFailure();
 using WriteFailureHook = std::function<bool(const QString &path)>;
 void setWriteFailureHook(WriteFailureHook hook);
 
+// Tests make files and folders read-only to every user, root included, as permissions make them
+// for everyone else: while a hook is set, an existing file or folder whose absolute path it
+// accepts counts as one that may not be written. An empty hook ends this.
+void setReadOnlyHook(WriteFailureHook hook);
+
 // Replaces the file with the text's bytes atomically; false on failure.
 bool writeTextFileAtomically(const QString &path, const QString &text);
 

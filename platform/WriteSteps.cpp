@@ -172,6 +172,27 @@ WriteFailureHook &writeFailureHook()
     return hook;
 }
 
+namespace {
+
+WriteFailureHook &readOnlyHook()
+{
+    static WriteFailureHook hook;
+    return hook;
+}
+
+} // namespace
+
+void setReadOnlyHook(WriteFailureHook hook)
+{
+    readOnlyHook() = std::move(hook);
+}
+
+bool isReadOnly(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && (!info.isWritable() || (readOnlyHook() && readOnlyHook()(info.absoluteFilePath())));
+}
+
 KillPointHook &killPointHook()
 {
     static KillPointHook hook;

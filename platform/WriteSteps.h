@@ -69,6 +69,10 @@ bool isPlainFileName(const QString &name);
 // The hook setWriteFailureHook sets (empty when none).
 WriteFailureHook &writeFailureHook();
 
+// An existing file or folder that may not be written: by its permissions, or by the hook
+// setReadOnlyHook sets.
+bool isReadOnly(const QString &path);
+
 // Each step of a set (a copy, an old name, a journal, a mark, a move, a removal) first calls
 // killPoint with the path it acts on: a test's hook (setKillPointHook) may end the process there.
 void killPoint(const QString &path);
