@@ -44,7 +44,7 @@ TEST_F(FtpTest, AFolderChangeAnsweredLateDuringSendFileStoresNothingInTheOtherFo
         ASSERT_TRUE(within(kStepMs, [&] { return env.dialogs.shown().size() == 2 && idle(); }));
         EXPECT_TRUE(waitListed(u"/x"_s));
         EXPECT_EQ(w->txtRemotePath->text(), u"/x"_s);
-        EXPECT_EQ(server.commands.filter(u"LIST"_s).mid(lists), QStringList{u"LIST /x"_s});
+        EXPECT_EQ(server.commands.filter(u"LIST"_s).mid(lists), QStringList{u"LIST"_s});
         EXPECT_EQ(countSent(u"STOR"_s), stors);
         EXPECT_TRUE(server.stored.isEmpty());
         EXPECT_TRUE(storedFiles.isEmpty());
