@@ -245,8 +245,9 @@ TEST_F(FtpTest, AFolderTheServerNamesIsReadNameByName)
     server.listings.insert(server.home, "drwxr-xr-x 2 o g 4096 Dec 8 18:57 sub\r\n");
     server.replies.insert(u"PWD"_s, "257 \"" + named + "\" is the current folder.\r\n");
     connectAs(server.hostPort(), server.user, server.password, QString());   // the login folder
-    ASSERT_TRUE(within(kStepMs, [&] { return idle() && w->lsvRemote->rowByKey(kShop + u'/'); }));
+    ASSERT_TRUE(waitIdleAfter(u"LIST"_s));
     EXPECT_EQ(w->txtRemotePath->text(), shown);
+    EXPECT_NE(w->lsvRemote->rowByKey(kShop + u'/'), nullptr);   // the Up row
     EXPECT_TRUE(log().contains(u"257 \""_s + shown + u"\" is the current folder."_s));
     EXPECT_EQ(server.commands.filter(u"LIST"_s), QStringList{u"LIST"_s});
 
