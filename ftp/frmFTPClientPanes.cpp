@@ -48,8 +48,11 @@ void frmFTPClient::ListFile(const QString &szParams)
         return;
     const QString path = szParams.isEmpty() ? u"/"_s : szParams;
     // A folder is listed from inside it, with a bare LIST: a server may read LIST's argument as a
-    // pattern, and "open dir" or "shop[1]" then lists as empty. Until the server has confirmed
+    // pattern, and "open dir" or "shop[1]" then lists as empty. While the server's folder is in
+    // doubt, the question already due lists the folder it names; until the server has confirmed
     // being in the folder, the folder change goes first and its 250 lists it.
+    if (m_folderInDoubt)
+        return;
     if (path != m_serverFolder) {
         changeFolderTo(path);
         return;

@@ -381,10 +381,16 @@ QString receivedText(const QString &bytesAsText)
         return bytesAsText;
     // A path's names may be in different encodings: each is read on its own ("/" is never part
     // of a UTF-8 sequence).
-    QStringList names;
-    for (const QByteArray &name : Platform::toAnsi(bytesAsText).split('/'))
-        names << decodedOrKept(name);
-    return names.join(u'/');
+    const QByteArray bytes = Platform::toAnsi(bytesAsText);
+    QString text;
+    for (QByteArrayView rest = bytes;;) {
+        const qsizetype slash = rest.indexOf('/');
+        text += decodedOrKept(slash < 0 ? rest : rest.first(slash));
+        if (slash < 0)
+            return text;
+        text += u'/';
+        rest = rest.sliced(slash + 1);
+    }
 }
 
 QString wireText(const QString &text)
