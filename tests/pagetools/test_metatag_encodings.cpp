@@ -138,10 +138,11 @@ TEST_F(MetaTagEncodings, TheBoxesShowThePagesLettersInTheEncodingItDeclares)
 // page that claims windows-1251; a UTF-16 page stays UTF-16.
 TEST_F(MetaTagEncodings, AnUpdateWritesTypedLettersInThePagesEncodingAndKeepsTheRest)
 {
-    const QString typed = u"Cr\u00E8me br\u00FBl\u00E9e"_s;
-    const QByteArray typedUtf8 = "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e";
-    const QByteArray typed1252 = "Cr\xE8me br\xFBl\xE9" "e";
-    const QByteArray typedRefs = "Cr&#232;me br&#251;l&#233;e";
+    const QString typed = u"Cr\u00E8me br\u00FBl\u00E9e \u6771"_s;
+    const QByteArray typedUtf8 = "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e \xE6\x9D\xB1";
+    const QByteArray typed1252 = "Cr\xE8me br\xFBl\xE9" "e &#26481;";
+    const QByteArray typedRefs = "Cr&#232;me br&#251;l&#233;e &#26481;";
+    const QByteArray typedShiftJis = "Cr&#232;me br&#251;l&#233;e \x93\x8C";
     const QByteArray aLaCarte = "\xC3\xA0 la carte, \xD0\xA0\xD1\x8B\xD0\xBD\xD0\xBE\xD0\xBA";   // "à la carte, Рынок"
     const struct { Page page; bool retitle; QByteArray written; bool wide = false; } cases[] = {
         {{{}, kMetaUtf8, "T", "k", "d"}, false, typedUtf8},
@@ -152,6 +153,8 @@ TEST_F(MetaTagEncodings, AnUpdateWritesTypedLettersInThePagesEncodingAndKeepsThe
         {{{}, {}, "Caf\xE9", "k", "d"}, false, typed1252},
         {{{}, kMetaKoi8, "\xF0\xD2\xC9", "\xC1\xC2", "d", "\xD7\xD8"}, false, typedRefs},
         {{{}, kCommented1252, "T", "k", "d"}, false, typedUtf8},
+        {{{}, "<meta charset=shift_jis>", "\x93\x8C", "k", "d"}, false, typedShiftJis},
+        {{{}, "<meta charset=shift_jis>", "\x93\x8C", "k", "d", "\x81 "}, false, typedRefs},
         {{{}, "<meta charset=iso-2022-jp>", "\x1B$B5~\x1B(B", "k", "d"}, false, typedRefs},
         {{{}, "<meta charset=x-unknown>", "\xC1", "k", "d", "\xFF"}, false, typedRefs},
         {{{}, kMeta1251, kCafeMoscow, aLaCarte, "d", "\xD0\x98"}, false, typedRefs},
@@ -272,7 +275,7 @@ TEST_F(MetaTagEncodings, AWindows1251PageTakesTypedLettersAndGivesItsLetters)
 
 // The bulk update over pages whose html and head tags carry attributes, after a UTF-8 and a UTF-16
 // byte-order mark: the tags go into the head they have, in each page's encoding, never a second
-// head, never in front of the mark.
+// head; a page with neither gets its head after its mark, never in front of it.
 TEST_F(MetaTagEncodings, TheBulkUpdateFindsAHeadWithAttributesAfterTheMark)
 {
     const QByteArray tags = "<html lang=\"fr\"><head prefix=\"og: http://ogp.me/ns#\">";
@@ -281,21 +284,24 @@ TEST_F(MetaTagEncodings, TheBulkUpdateFindsAHeadWithAttributesAfterTheMark)
     for (const bool replace : {false, true}) {
         env.writeFile(site + u"bom8.htm"_s, page.bytes());
         env.writeFile(site + u"bom16.htm"_s, utf16(Page{{}, {}, page.title, "k", "d", "x", tags}.bytes()));
+        env.writeFile(site + u"bare16.htm"_s, utf16("<p>x</p>"));
         open();
         retype(w->txtTitle, u"Cr\u00E8me"_s);
         retype(w->txtKeyword, u"k"_s);
         retype(w->txtDescription, u"d"_s);
-        select({u"bom8.htm"_s, u"bom16.htm"_s});
+        select({u"bom8.htm"_s, u"bom16.htm"_s, u"bare16.htm"_s});
         update(replace);
         const QByteArray expected = replace ? page.replaced(title, "k", "d") : page.inserted(title, "k", "d");
         EXPECT_EQ(fileBytes(u"bom8.htm"_s), expected) << replace;
         EXPECT_EQ(fileBytes(u"bom16.htm"_s), utf16(expected.mid(kBom.size()))) << replace;
+        const QByteArray block = "<head>\r\n<meta name=\"keywords\" content=\"k\">\r\n<meta name=\"description\" content=\"d\">\r\n</head>";
+        EXPECT_EQ(fileBytes(u"bare16.htm"_s), utf16((replace ? block : QByteArray()) + "<p>x</p>\r\n")) << replace;
     }
 }
 
 // A title changed alone on a page with LF line ends keeps the keywords and description it has, LF
 // and all, as a two-line title nobody changed keeps its CR LF; an edited multi-line value takes the
-// page's own line ends.
+// page's own line ends, in replace and insert mode.
 TEST_F(MetaTagEncodings, AnEditChangesOnlyWhatWasEdited)
 {
     const QByteArray lf = "<html>\n<head>\n<title>Old</title>\n<meta name=\"keywords\" content=\"a,\nb\">\n"
@@ -303,11 +309,14 @@ TEST_F(MetaTagEncodings, AnEditChangesOnlyWhatWasEdited)
     const QByteArray lfTags = "<html>\n<head>\r\n<meta name=\"keywords\" content=\"";
     const QByteArray lfRest = "\">\r\n<meta name=\"description\" content=\"one\ntwo\">\n<title>";
     const QByteArray lfEnd = "</title>\n\n\n</head>\n<body>x</body>\n</html>\n\r\n";
-    const struct { QByteArray page; QString title; QStringList keywordLines; QByteArray written; } cases[] = {
+    const struct { QByteArray page; QString title; QStringList keywordLines; QByteArray written; bool replace = true; } cases[] = {
         {lf, u"New"_s, {}, lfTags + "a,\nb" + lfRest + "New" + lfEnd},
         {lf, QString(), {u"x,"_s, u"y,"_s, u"z"_s}, lfTags + "x,\ny,\nz" + lfRest + "Old" + lfEnd},
         {"<head><title>Two\r\nlines</title><meta name=keywords content=k><meta name=description content=d></head>", QString(),
          {u"x"_s}, "<head>\r\n<meta name=\"keywords\" content=\"x\">\r\n<meta name=\"description\" content=\"d\"><title>Two\r\nlines</title></head>\r\n"},
+        {lf, QString(), {u"x,"_s, u"y"_s},
+         "<html>\n<head>\n<title>OldOld</title>\n<meta name=\"keywords\" content=\"x,\nya,\nb\">\n"
+         "<meta name=\"description\" content=\"one\ntwoone\ntwo\">\n</head>\n<body>x</body>\n</html>\n\r\n", false},
     };
     for (const auto &c : cases) {
         env.writeFile(site + u"page.htm"_s, c.page);
@@ -323,7 +332,7 @@ TEST_F(MetaTagEncodings, AnEditChangesOnlyWhatWasEdited)
             }
         }
         select({u"page.htm"_s});
-        update(true);
+        update(c.replace);
         EXPECT_EQ(fileBytes(u"page.htm"_s), c.written) << c.page.data();
     }
 }
