@@ -219,24 +219,29 @@ QString decodeUtf8(QByteArrayView bytes)
     return text;
 }
 
-// Every character beyond ASCII as "&#N;", a surrogate pair as one.
-QByteArray asciiWithReferences(QStringView text)
+// Text letter by letter: each letter's own bytes, or "&#N;" (a surrogate pair as one letter) where
+// `bytesOf` gives none.
+template <typename BytesOf>
+QByteArray withReferences(QStringView text, BytesOf bytesOf)
 {
     QByteArray bytes;
     bytes.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t code = text[i].unicode();
-        if (code < 0x80) {
-            bytes.append(char(code));
-            continue;
-        }
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             code = QChar::surrogateToUcs4(text[i], text[i + 1]);
             ++i;
         }
-        bytes.append("&#" + QByteArray::number(quint32(code)) + ';');
+        const QByteArray own = QChar::isSurrogate(code) ? QByteArray() : bytesOf(code);
+        bytes += own.isEmpty() ? "&#" + QByteArray::number(quint32(code)) + ';' : own;
     }
     return bytes;
+}
+
+// Every character beyond ASCII as "&#N;".
+QByteArray asciiWithReferences(QStringView text)
+{
+    return withReferences(text, [](char32_t code) { return code < 0x80 ? QByteArray(1, char(code)) : QByteArray(); });
 }
 
 // A byte a Charset's letter beyond ASCII may not hold: the editors find markup, values and their
@@ -289,7 +294,7 @@ public:
                 letters.charAt.push_back(i);
             }
             const char16_t unit = text[i].unicode();
-            if (unit < 0x80) {   // ASCII stands for itself: checked once per name
+            if (unit < 0x80) {   // an ASCII letter is its own byte
                 if (at >= bytes.size() || bytes[at] != char(unit))
                     return std::nullopt;
                 ++at;
@@ -322,18 +327,7 @@ public:
     // Text as the charset's bytes, a letter it lacks as "&#N;".
     QByteArray encode(QStringView text)
     {
-        QByteArray bytes;
-        bytes.reserve(text.size());
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            char32_t code = text[i].unicode();
-            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-                code = QChar::surrogateToUcs4(text[i], text[i + 1]);
-                ++i;
-            }
-            const QByteArray own = QChar::isSurrogate(code) ? QByteArray() : bytesOf(code);
-            bytes += own.isEmpty() ? "&#" + QByteArray::number(quint32(code)) + ';' : own;
-        }
-        return bytes;
+        return withReferences(text, [this](char32_t code) { return bytesOf(code); });
     }
 
 private:
