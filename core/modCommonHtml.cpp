@@ -92,22 +92,65 @@ std::optional<QByteArray> readForEdit(const QString &file, const QString &routin
     return bytes;
 }
 
+// Every line end of the text (CR LF, CR or LF) as `lineEnd`.
+QString withLineEnds(const QString &text, QStringView lineEnd)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n') {
+            result += text[i];
+            continue;
+        }
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        result += lineEnd;
+    }
+    return result;
+}
+
+// The first line end of the text; CR LF when it has none.
+QString firstLineEnd(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n')
+            return QStringLiteral("\n");
+        if (text[i] == u'\r')
+            return i + 1 < text.size() && text[i + 1] == u'\n' ? kCrLf : QStringLiteral("\r");
+    }
+    return kCrLf;
+}
+
 // A page being edited as PageEncoding::editText gives it, so that whatever is not edited is
 // written back as it came, and its encoding, in which the edited text goes in.
 struct PageBytes {
     PageEncoding::Encoding encoding;
     QString text;
+    qsizetype markChars;   // its byte-order mark's length in `text`
+    QString lineEnd;       // its own line ends, which a value the user gave takes
 
     explicit PageBytes(const QByteArray &bytes)
-        : encoding(PageEncoding::pageEncoding(bytes)), text(PageEncoding::editText(bytes, encoding))
+        : encoding(PageEncoding::pageEncoding(bytes)), text(PageEncoding::editText(bytes, encoding)),
+          markChars(PageEncoding::editMarkLength(bytes, encoding))
     {
+        lineEnd = firstLineEnd(text);
     }
     // Text the user gave, as the page holds it.
-    QString typed(const QString &value) const { return asText(PageEncoding::encodeTyped(value, encoding)); }
-    // The user's value in place of the page's `original` one.
-    QString edited(const QString &original, const QString &value) const
+    QString typed(const QString &value) const
     {
-        return asText(PageEncoding::encodeEdited(PageEncoding::editBytes(original, encoding), value, encoding));
+        return asText(PageEncoding::encodeTyped(withLineEnds(value, lineEnd), encoding));
+    }
+    // The user's value in place of the page's `original` one: the original as it stands when the
+    // value is what its box showed of it (the one-line title's line ends as blanks, a multi-line
+    // box's as CR LF), else the value with the page's line ends, the letters both share keeping
+    // their bytes.
+    QString edited(const QString &original, const QString &value, bool oneLine) const
+    {
+        const QByteArray bytes = PageEncoding::editBytes(original, encoding);
+        const QString letters = PageEncoding::decode(bytes, encoding);
+        if (oneLine ? value == replaceCrLf(letters) : withLineEnds(value, u"\n") == withLineEnds(letters, u"\n"))
+            return original;
+        return asText(PageEncoding::encodeEdited(bytes, withLineEnds(value, lineEnd), encoding));
     }
     // The page's bytes with the CR LF the write appends.
     QByteArray bytes() const { return PageEncoding::editBytes(QString(text + kCrLf), encoding); }
@@ -328,6 +371,46 @@ void takeMetaContent(const QString &tag, QString &keywords, QString &description
         description = value;
 }
 
+bool isTagBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f';
+}
+
+// The page's first opening tag of `name` ("head", "html") as a browser finds it, attributes and
+// all, outside comments: [its "<", after its ">"); nothing when there is none.
+std::optional<std::pair<qsizetype, qsizetype>> openingTag(QStringView text, QStringView name)
+{
+    for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at + 1)) {
+        if (text.mid(at, 4) == u"<!--") {
+            at = text.indexOf(u"-->", at + 2);
+            if (at < 0)
+                break;
+            continue;
+        }
+        const qsizetype after = at + 1 + name.size();
+        if (after >= text.size() || !equalsNoCase(text.mid(at + 1, name.size()), name)
+            || !(text[after] == u'>' || text[after] == u'/' || isTagBlank(text[after])))
+            continue;
+        const qsizetype close = text.indexOf(u'>', after);
+        if (close < 0)
+            break;
+        return std::make_pair(at, close + 1);
+    }
+    return std::nullopt;
+}
+
+// The head section: from its opening tag through the "</head>" after it.
+std::optional<QStringView> headSection(QStringView text)
+{
+    const auto head = openingTag(text, u"head");
+    if (!head)
+        return std::nullopt;
+    const qsizetype end = indexOfNoCase(text, u"</head>", head->second);
+    if (end < 0)
+        return std::nullopt;
+    return text.mid(head->first, end + 7 - head->first);
+}
+
 bool isScriptTag(const QString &html, qsizetype lt)
 {
     return equalsNoCase(QStringView(html).mid(lt + 1, 6), u"script");
@@ -370,8 +453,7 @@ QString readHTMLFile(const QString &path, int part)
     case WholeFile:
         return text;
     case HeadPart:
-        range = findPair(text, u"<head>", u"</head>", 6);
-        return range ? text.mid(range->first, range->second - range->first + 7) : QString();
+        return headSection(text).value_or(QStringView()).toString();
     case BodyPart:
         range = findPair(text, u"<body", u"</body>", 5);
         return range ? text.mid(range->first, range->second - range->first + 7) : QString();
@@ -386,10 +468,9 @@ namespace {
 ShownMetaTags headTags(const QString &text)
 {
     ShownMetaTags tags;
-    if (const auto head = findPair(text, u"<head>", u"</head>", 6)) {
+    if (const auto head = headSection(text)) {
         QString visible;
-        retrieveMetaTag(text.mid(head->first, head->second - head->first + 7), tags.keywords, tags.description,
-                        tags.title, visible);
+        retrieveMetaTag(head->toString(), tags.keywords, tags.description, tags.title, visible);
     }
     return tags;
 }
@@ -413,22 +494,21 @@ std::optional<MetaTagEdit> insertedMetaTags(const QString &file, const QString &
     const QString keywordsTag = metaTag(QStringLiteral("keywords"), keywordsPiece);
     const QString descriptionTag = metaTag(QStringLiteral("description"), descriptionPiece);
 
-    const qsizetype head = indexOfNoCase(text, u"<head>");
-    if (head >= 0) {
+    if (const auto head = openingTag(text, u"head")) {
         if (const auto titleRange = findPair(text, u"<title>", u"</title>", 7))
             text.insert(titleRange->first + 7, titlePiece);
         else
-            text.insert(head + 6, QStringLiteral("<title>") + titlePiece + QStringLiteral("</title>"));
+            text.insert(head->second, QStringLiteral("<title>") + titlePiece + QStringLiteral("</title>"));
         const MetaMarks marks = insertIntoExistingTags(text, keywordsPiece, descriptionPiece);
-        const qsizetype afterHead = indexOfNoCase(text, u"<head>") + 6;
+        const qsizetype afterHead = openingTag(text, u"head")->second;
         if (!marks.description)
             text.insert(afterHead, descriptionTag + kCrLf);
         if (!marks.keywords)
             text.insert(afterHead, keywordsTag + kCrLf);
-    } else if (const qsizetype html = indexOfNoCase(text, u"<html>"); html >= 0) {
-        text.insert(html + 6, QStringLiteral("<head><title>") + titlePiece + QStringLiteral("</title>")
-                                  + kCrLf + keywordsTag + kCrLf + descriptionTag + kCrLf
-                                  + QStringLiteral("</head>"));
+    } else if (const auto html = openingTag(text, u"html")) {
+        text.insert(html->second, QStringLiteral("<head><title>") + titlePiece + QStringLiteral("</title>")
+                                      + kCrLf + keywordsTag + kCrLf + descriptionTag + kCrLf
+                                      + QStringLiteral("</head>"));
     }
     return MetaTagEdit{file, page.bytes(), routine};
 }
@@ -448,18 +528,18 @@ std::optional<MetaTagEdit> replacedMetaTags(const QString &file, const QString &
     const ShownMetaTags was = headTags(text);
     removeMetaTags(text);
 
-    const QString tags = metaTag(QStringLiteral("keywords"), page.edited(was.keywords, keywords)) + kCrLf
-                         + metaTag(QStringLiteral("description"), page.edited(was.description, description));
-    if (const qsizetype head = indexOfNoCase(text, u"<head>"); head >= 0)
-        text.insert(head + 6, kCrLf + tags);
-    else if (const qsizetype html = indexOfNoCase(text, u"<html>"); html >= 0)
-        text.insert(html + 6, QStringLiteral("<head>") + kCrLf + tags + kCrLf + QStringLiteral("</head>"));
-    else
-        text.prepend(QStringLiteral("<head>") + kCrLf + tags + kCrLf + QStringLiteral("</head>"));
+    const QString tags = metaTag(QStringLiteral("keywords"), page.edited(was.keywords, keywords, false)) + kCrLf
+                         + metaTag(QStringLiteral("description"), page.edited(was.description, description, false));
+    if (const auto head = openingTag(text, u"head"))
+        text.insert(head->second, kCrLf + tags);
+    else if (const auto html = openingTag(text, u"html"))
+        text.insert(html->second, QStringLiteral("<head>") + kCrLf + tags + kCrLf + QStringLiteral("</head>"));
+    else   // in front of the text, after its byte-order mark
+        text.insert(page.markChars, QStringLiteral("<head>") + kCrLf + tags + kCrLf + QStringLiteral("</head>"));
 
     if (const auto titleRange = findPair(text, u"<title>", u"</title>", 7)) {
         const qsizetype from = titleRange->first + 7;
-        text.replace(from, titleRange->second - from, page.edited(was.title, title));
+        text.replace(from, titleRange->second - from, page.edited(was.title, title, true));
     }
     return MetaTagEdit{file, page.bytes(), routine};
 }

@@ -9,10 +9,20 @@
 namespace KeywordCounts {
 namespace {
 
-char16_t folded(QChar ch)
+// The unit at `i` under Qt's simple Unicode case folding (as Qt::CaseInsensitive compares), which
+// keeps each letter's length: a low surrogate is folded with the high one before it, whose
+// folded letter keeps its high surrogate.
+char16_t foldedAt(QStringView text, qsizetype i)
 {
-    const char16_t c = ch.unicode();
-    return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
+    const char16_t c = text[i].unicode();
+    if (c < 0x80)
+        return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
+    if (!QChar::isSurrogate(c))
+        return char16_t(QChar::toCaseFolded(char32_t(c)));
+    if (!QChar::isLowSurrogate(c) || i == 0 || !text[i - 1].isHighSurrogate())
+        return c;
+    const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(text[i - 1].unicode(), c));
+    return QChar::highSurrogate(folded) == text[i - 1].unicode() ? QChar::lowSurrogate(folded) : c;
 }
 
 // A keyword as a stretch of the one text all keywords are folded into.
@@ -220,7 +230,7 @@ struct Matcher::Counting {
         if (known.first <= from && from <= known.second)
             return known.second;
         qsizetype to = from;
-        while (to < text.size() && folded(text[to]) == folded(text[to - period]))
+        while (to < text.size() && foldedAt(text, to) == foldedAt(text, to - period))
             ++to;
         known = {from, to};
         return to;
@@ -260,7 +270,7 @@ std::vector<int> Matcher::count(const QString &text) const
     std::vector<quint32> visits(m_char.size(), 0);
     int state = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = folded(text[i]);
+        const char16_t c = foldedAt(text, i);
         int next = child(state, c);
         while (next == 0 && state != 0) {
             state = m_fail[size_t(state)];
@@ -308,8 +318,8 @@ QList<int> countAll(const QString &text, const QStringList &keywords)
     stretches.reserve(size_t(keywords.size()));
     for (const QString &keyword : keywords) {
         stretches.push_back({foldedKeywords.size(), int(keyword.size())});
-        for (QChar ch : keyword)
-            foldedKeywords.append(QChar(folded(ch)));
+        for (qsizetype i = 0; i < keyword.size(); ++i)
+            foldedKeywords.append(QChar(foldedAt(keyword, i)));
     }
     const auto view = [&](int k) { return QStringView(foldedKeywords).mid(stretches[size_t(k)].from, stretches[size_t(k)].length); };
     // Each keyword's first four characters as one number, so that most comparisons of the sort

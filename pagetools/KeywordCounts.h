@@ -9,7 +9,7 @@
 namespace KeywordCounts {
 
 // For each keyword, in order, its non-overlapping occurrences in `text` found from left to right,
-// ASCII letters compared ignoring case; 0 for an empty keyword.
+// every letter compared without regard to case (Qt's Unicode case folding); 0 for an empty keyword.
 QList<int> countAll(const QString &text, const QStringList &keywords);
 
 } // namespace KeywordCounts

@@ -31,7 +31,7 @@ QString reportText(const QString &shownAddress, const QString &page, const Credi
 // its folder or is too long for one.
 QString reportFileName(const QString &shownAddress);
 
-// Non-overlapping occurrences of `keyword` in `text`, ASCII letters compared ignoring case.
+// Non-overlapping occurrences of `keyword` in `text`, without regard to case for every letter.
 int countMatches(const QString &text, const QString &keyword);
 
 } // namespace OptimizerReport

@@ -357,7 +357,7 @@ void frmMetaTag::lsvDirs_DblClick()
     }
     // The boxes keep what the user typed unless a page is read.
     if (FolderRows::itemKind(item) == FolderRows::Kind::HtmlFile && Platform::fileExists(tag))
-        getMetaTag(modCommon::readHTMLFile(tag, modCommon::HeadPart));
+        showPage(modCommon::readHTMLFile(tag, modCommon::HeadPart));
 }
 
 void frmMetaTag::lsvDirs_ColumnClick(int column)
@@ -402,7 +402,7 @@ void frmMetaTag::cboAddress_KeyDown(int keyCode)
     if (PageAddress::isLocalPath(address)) {
         if (Platform::fileExists(address)) {
             Platform::setBusyPointer(true);
-            getMetaTag(modCommon::readHTMLFile(address, modCommon::HeadPart));
+            showPage(modCommon::readHTMLFile(address, modCommon::HeadPart));
             Platform::setBusyPointer(false);
         }
         return;
@@ -419,7 +419,23 @@ void frmMetaTag::cboAddress_KeyDown(int keyCode)
 void frmMetaTag::pageArrived(const QString &page)
 {
     lblStatusBar->setText(u"Done"_s);
-    getMetaTag(frmHTTP::pageText(page));
+    showPage(frmHTTP::pageText(page));
+}
+
+// A page read shows its tags; one whose tags cannot be read (no head, nothing arrived) empties
+// the boxes, so that an update never writes another page's tags into it.
+void frmMetaTag::showPage(const QString &page)
+{
+    if (!page.isEmpty()) {
+        getMetaTag(page);
+        return;
+    }
+    txtTitle->clear();
+    txtKeyword->clear();
+    txtDescription->clear();
+    Label1[0]->setText(u"Title:"_s);
+    Label1[2]->setText(u"Keywords:"_s);
+    Label1[4]->setText(u"Description:"_s);
 }
 
 void frmMetaTag::getMetaTag(const QString &sFileData)

@@ -87,6 +87,7 @@ private:
     QTreeWidgetItem *selectedItem() const;
     QStringList selectedPages() const;
     void pageArrived(const QString &page);
+    void showPage(const QString &page);
 
     static QPointer<frmMetaTag> s_instance;
     bool m_unloaded = false;

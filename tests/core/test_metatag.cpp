@@ -130,18 +130,33 @@ TEST_F(MetaTagFiles, PageWithNeitherHeadNorHtml)
                                   + originalOf(u"plain.htm"_s) + "\r\n");
 }
 
-TEST_F(MetaTagFiles, HeadAndHtmlWithAttributesCountAsMissing)
+// A head or html tag with attributes is the page's own, as a browser finds it; "<header>" and a
+// tag inside a comment are not. A new head goes after the page's byte-order mark.
+TEST_F(MetaTagFiles, HeadAndHtmlTagsAreFoundWithTheirAttributes)
 {
-    const QString file = sample(u"headattr.htm"_s);
-    insert(file);
-    EXPECT_EQ(bytesOf(file), originalOf(u"headattr.htm"_s) + "\r\n");
-
-    const QString again = sample(u"headattr.htm"_s);
-    replace(again);
-    QByteArray expected = originalOf(u"headattr.htm"_s);
-    expected.replace("<title>T</title>", "<title>New</title>");
-    EXPECT_EQ(bytesOf(again),
-              "<head>\r\n" + kKeywordsTag + "\r\n" + kDescriptionTag + "\r\n</head>" + expected + "\r\n");
+    const QByteArray tags = kKeywordsTag + "\r\n" + kDescriptionTag;
+    const QByteArray block = "<head>\r\n" + tags + "\r\n</head>";
+    const struct { QByteArray page; QByteArray inserted; QByteArray replaced; } cases[] = {
+        {originalOf(u"headattr.htm"_s),
+         "<html lang=\"en\">\r\n<head profile=\"x\">" + tags + "\r\n\r\n<title>NewT</title>\r\n</head>\r\n<body>\xC2\xA0</body>\r\n</html>\r\n",
+         "<html lang=\"en\">\r\n<head profile=\"x\">\r\n" + tags + "\r\n<title>New</title>\r\n</head>\r\n<body>\xC2\xA0</body>\r\n</html>\r\n"},
+        {"<HTML><Head\tprefix=\"og: x\"/><meta name=keywords content=a></head>",
+         "<HTML><Head\tprefix=\"og: x\"/>" + kDescriptionTag + "\r\n<title>New</title><meta name=keywords content=x,a></head>",
+         "<HTML><Head\tprefix=\"og: x\"/>\r\n" + tags + "</head>"},
+        {"<html lang=fr><header>h</header>", "<html lang=fr><head><title>New</title>\r\n" + tags + "\r\n</head><header>h</header>",
+         "<html lang=fr>" + block + "<header>h</header>"},
+        {"<!-- <head> --><html>", "<!-- <head> --><html><head><title>New</title>\r\n" + tags + "\r\n</head>",
+         "<!-- <head> --><html>" + block},
+        {"<header>h</header>", "<header>h</header>", block + "<header>h</header>"},
+        {"\xEF\xBB\xBF<p>\xC3\xA9</p>", "\xEF\xBB\xBF<p>\xC3\xA9</p>", "\xEF\xBB\xBF" + block + "<p>\xC3\xA9</p>"},
+    };
+    for (const auto &c : cases) {
+        const QString file = page(c.page);
+        insert(file);
+        EXPECT_EQ(bytesOf(file), c.inserted + "\r\n") << c.page.data();
+        replace(page(c.page));
+        EXPECT_EQ(bytesOf(file), c.replaced + "\r\n") << c.page.data();
+    }
 }
 
 TEST_F(MetaTagFiles, InsertEditsOnlyTheContentOfItsOwnTag)

@@ -56,6 +56,9 @@ TEST_F(HtmlFileReader, MissingOrMisplacedEndTagGivesEmptyText)
     // An end tag before its start tag does not count.
     EXPECT_EQ(modCommon::readHTMLFile(page("</head>x<head>y</head>"), 1), u"<head>y</head>"_s);
     EXPECT_EQ(modCommon::readHTMLFile(page("</head>x<head>y"), 1), QString());
+    // A head tag with attributes is the head; "<header>" and one in a comment are not.
+    EXPECT_EQ(modCommon::readHTMLFile(page("<!--<head>--><header>h</header><head\nprofile=x>y</head>"), 1),
+              u"<head\nprofile=x>y</head>"_s);
 }
 
 TEST_F(HtmlFileReader, EmptyPathIsSilentAndMissingFileIsReported)

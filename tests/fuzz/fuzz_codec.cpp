@@ -5,6 +5,7 @@
 #include "platform/PageEncoding.h"
 
 #include <cstdlib>
+#include <iterator>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -27,9 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     (void)PageEncoding::pageEncoding(bytes, text);
     using PageEncoding::Encoding;
+    // A charset of those a page may declare, picked by the input; stateful, multi-byte and ones
+    // that do not write ASCII as ASCII among them.
+    static constexpr const char16_t *kCharsets[] = {u"windows-1251", u"koi8-r",      u"shift_jis", u"iso-8859-15",
+                                                    u"windows-1250", u"euc-jp",      u"gbk",       u"big5",
+                                                    u"euc-kr",       u"iso-2022-jp", u"gb18030",   u"utf-16"};
+    const Encoding charset = PageEncoding::encodingOfCharset(QStringView(kCharsets[size < 2 ? 0 : data[1] % std::size(kCharsets)]));
     // A leading byte-order mark is the page's, never a value's: decoding drops it.
     const bool marked = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
-    for (const auto encoding : {Encoding::CodePage, Encoding::Utf8, Encoding::Utf16LE, Encoding::Utf16BE, Encoding::Other}) {
+    for (const Encoding &encoding : {Encoding(Encoding::CodePage), Encoding(Encoding::Windows1252), Encoding(Encoding::Utf8),
+                                     Encoding(Encoding::Utf16LE), Encoding(Encoding::Utf16BE), Encoding(Encoding::Other), charset}) {
         const QString letters = PageEncoding::decode(bytes, encoding);
         if (!marked && PageEncoding::encodeEdited(bytes, letters, encoding) != bytes)
             std::abort();

@@ -1,5 +1,6 @@
 // The URL list of the site pages: row click, Delete and every toolbar command, with the
 // two add-URL dialogs opened from the toolbar and page fetches from servers on 127.0.0.1.
+#include "support/DeclaredPages.h"
 #include "support/LoopbackServer.h"
 #include "support/UserInput.h"
 
@@ -241,6 +242,30 @@ TEST_F(UrlList, GetMetaTagFetchesTheSelectedUrl)
     ASSERT_TRUE(Platform::waitUntil([] { return !frmHTTP::loadedInstance(); }, kWaitMs));
     EXPECT_EQ(w->txtURLTitle->text(), u"Caf\u00e9 \u041c\u043e\u0441\u043a\u0432\u0430"_s);
     EXPECT_EQ(label(0), u"Title: (11 chars)"_s);
+}
+
+// Pages of five other encodings, fetched or read from the disk with a head tag that has
+// attributes, show their letters.
+TEST_F(UrlList, GetMetaTagShowsThePagesLettersInTheEncodingItDeclares)
+{
+    LoopbackServer server;
+    QTreeWidgetItem *row = addRow(u"http://"_s + server.hostPort() + u"/page.htm"_s);
+    for (const TestSupport::DeclaredPage &page : TestSupport::kDeclaredPages) {
+        for (const bool fetched : {true, false}) {
+            w->txtURLTitle->clear();
+            row->setSelected(fetched);
+            if (fetched)
+                server.replyWith(LoopbackServer::httpReply(200, TestSupport::declaredPage(page)));
+            else
+                w->txtURLFileLocation->setText(pageFile(TestSupport::declaredPage(page, "<head profile=\"http://gmpg.org/xfn/11\">")));
+            press("GetMetaTag");
+            ASSERT_TRUE(Platform::waitUntil([] { return !frmHTTP::loadedInstance(); }, kWaitMs));
+            EXPECT_EQ(w->txtURLTitle->text(), page.letters) << page.charset << fetched;
+            EXPECT_EQ(w->txtURLKeyword->toPlainText(), page.letters) << page.charset << fetched;
+            EXPECT_EQ(label(0), u"Title: (%1 chars)"_s.arg(page.letters.size())) << page.charset << fetched;
+        }
+    }
+    EXPECT_TRUE(env.dialogs.shown().isEmpty());
 }
 
 TEST_F(UrlList, GetMetaTagWithoutSelectionReadsTheLocalFile)

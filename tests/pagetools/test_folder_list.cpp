@@ -130,24 +130,27 @@ TEST_F(MetaTagTest, SortsUpEntryFoldersFilesIgnoringCaseAndEachClickReverses)
 }
 
 // Enter and a double click do the same on every kind of row: a folder or the up entry is listed,
-// a page that is read shows its tags, and a row that gives no page (a page without a head, one
-// over the size cap, another file, an entry gone since the listing) keeps what the user typed.
+// a page that is read shows its tags (a head tag with attributes is its head), a page whose tags
+// cannot be read (no head, over the size cap) empties the boxes, and a row that gives no page
+// (another file, an entry gone since the listing) keeps what the user typed.
 TEST_F(MetaTagTest, RowsOfEveryKindWithEnterAndDoubleClick)
 {
     env.writeFile(site + u"a.htm"_s, kPage);
     QFile::setPermissions(site + u"a.htm"_s, QFile::ReadOwner);   // a read-only page is shown too
     env.writeFile(site + u"nohead.htm"_s, "<html><body>x</body></html>");
+    env.writeFile(site + u"profile.htm"_s, QByteArray(kPage).replace("<head>", "<head profile=\"http://gmpg.org/xfn/11\">"));
     env.writeFile(site + u"notes.txt"_s, "<head><title>No</title></head>");
     env.writeFile(site + u"sub [1]/b.htm"_s, kPage);
     {
         QFile big(site + u"big.htm"_s);
         ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(modCommon::kMaxHtmlFileBytes + 1));
     }
-    enum Outcome { Shown, Kept, Listed };
+    enum Outcome { Shown, Emptied, Kept, Listed };
     const struct { const char *name; Outcome outcome; const char *box; } rows[] = {
         {"a.htm", Shown, nullptr},
-        {"nohead.htm", Kept, nullptr},
-        {"big.htm", Kept, "The file is larger than 8388608 bytes."},
+        {"profile.htm", Shown, nullptr},
+        {"nohead.htm", Emptied, nullptr},
+        {"big.htm", Emptied, "The file is larger than 8388608 bytes."},
         {"notes.txt", Kept, nullptr},
         {"gone.htm", Kept, "The file or folder no longer exists: "},
         {"sub [1]", Listed, nullptr},
@@ -179,9 +182,12 @@ TEST_F(MetaTagTest, RowsOfEveryKindWithEnterAndDoubleClick)
             }
             EXPECT_EQ(w->cboAddress->currentText(), tag);
             const bool shown = r.outcome == Shown;
-            EXPECT_EQ(w->txtTitle->text(), shown ? u"Shop"_s : u"typed"_s);
-            EXPECT_EQ(w->txtKeyword->toPlainText(), shown ? u"a,b"_s : u"mine"_s);
-            EXPECT_EQ(w->Label1[2]->text(), shown ? u"Keywords (3 characters)"_s : u"Keywords (4 characters)"_s);
+            const bool emptied = r.outcome == Emptied;
+            EXPECT_EQ(w->txtTitle->text(), shown ? u"Shop"_s : emptied ? QString() : u"typed"_s);
+            EXPECT_EQ(w->txtKeyword->toPlainText(), shown ? u"a,b"_s : emptied ? QString() : u"mine"_s);
+            EXPECT_EQ(w->Label1[2]->text(), shown     ? u"Keywords (3 characters)"_s
+                                            : emptied ? u"Keywords:"_s
+                                                      : u"Keywords (4 characters)"_s);
             if (r.outcome == Listed) {
                 EXPECT_TRUE(row(name == u" .."_s ? u"site"_s : u"b.htm"_s));
             }

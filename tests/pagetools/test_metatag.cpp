@@ -68,7 +68,8 @@ protected:
 } // namespace
 
 // What the user typed stays until a page is read: a folder, a missing page or a text that names
-// no page leaves the boxes as they are. A local read leaves no busy pointer.
+// no page leaves the boxes as they are; a page without a head empties them. A local read leaves no
+// busy pointer.
 TEST_F(MetaTagEdit, EnterReadsAnExistingLocalPageAndIgnoresOtherTexts)
 {
     env.writeFile(site + u"a.htm"_s, kHead);
@@ -79,7 +80,7 @@ TEST_F(MetaTagEdit, EnterReadsAnExistingLocalPageAndIgnoresOtherTexts)
         {u""_s, "typed", "mine", 1},
         {site + u"missing.htm"_s, "typed", "mine", 2},
         {site, "typed", "mine", 3},
-        {site + u"nohead.htm"_s, "typed", "mine", 4},
+        {site + u"nohead.htm"_s, "", "", 4},
         {u"localhost"_s, "typed", "mine", 5},
     };
     for (const auto &c : cases) {
@@ -93,6 +94,7 @@ TEST_F(MetaTagEdit, EnterReadsAnExistingLocalPageAndIgnoresOtherTexts)
         EXPECT_FALSE(Platform::isBusyPointer()) << c.text.toStdString();   // a local read is over at once
     }
     EXPECT_EQ(w->Label1[0]->text(), u"Title (5 characters)"_s);
+    EXPECT_EQ(w->Label1[2]->text(), u"Keywords (4 characters)"_s);
     EXPECT_FALSE(frmHTTP::loadedInstance());   // nothing was fetched
     EXPECT_TRUE(env.dialogs.shown().isEmpty());
 }

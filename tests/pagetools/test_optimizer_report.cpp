@@ -109,7 +109,13 @@ TEST(OptimizerReportText, NotesMarksAndCounts)
 
     const struct { QString text, keyword; int matches; } counts[] = {
         {u"aaaa"_s, u"aa"_s, 2}, {u"SEO seo SeO"_s, u"seo"_s, 3}, {u"x"_s, u"y"_s, 0}, {QString(), u"y"_s, 0},
-        {u"web design, webdesign"_s, u" design"_s, 1}, {u"\u00c9 \u00e9"_s, u"\u00e9"_s, 1},
+        {u"web design, webdesign"_s, u" design"_s, 1}, {u"\u00c9 \u00e9"_s, u"\u00e9"_s, 2},
+        // Every letter without regard to case, by Qt's folding: one letter for one, ß not ss.
+        {u"\u00c9cole \u00e9cole \u00c9COLE"_s, u"\u00e9cole"_s, 3},
+        {u"\u041C\u043E\u0441\u043A\u0432\u0430 \u043C\u043E\u0441\u043A\u0432\u0430 \u041C\u041E\u0421\u041A\u0412\u0410"_s,
+         u"\u041C\u043E\u0441\u043A\u0432\u0430"_s, 3},
+        {u"\U00010400x \U00010428X"_s, u"\U00010428x"_s, 2}, {u"Stra\u00DFe STRASSE"_s, u"stra\u00DFe"_s, 1},
+        {u"\u03A3\u03C3\u03C2"_s, u"\u03C3"_s, 3}, {u"\u212A k K"_s, u"k"_s, 3},
     };
     for (const auto &c : counts)
         EXPECT_EQ(OptimizerReport::countMatches(c.text, c.keyword), c.matches) << c.text.toStdString();
@@ -150,11 +156,12 @@ TEST(OptimizerReportText, KeywordsCountedTogetherAsEachAloneOnRepetitiveTexts)
     for (int round = 0; round < 400; ++round) {
         // A keyword of period 3 whose next occurrence overlaps the last one of a stretch by one letter.
         const QString text = round == 0 ? u"aabaabaaabaabaabaaxaabaabaabaa"_s
-                           : round % 4 == 0 ? word("aaab", int(random() % 80)) : word(round % 2 ? "ab" : "abcAB", int(random() % 80));
+                           : round % 4 == 0 ? word("aaab", int(random() % 80))
+                                            : word(round % 2 ? "ab" : round % 3 ? "abcAB" : "a\xE9\xC9", int(random() % 80));
         QStringList keywords = nested;
         for (int k = 0; k < 12; ++k) {
             const int from = text.isEmpty() ? 0 : int(random() % text.size());
-            keywords.append(k % 2 ? word("ab", 1 + int(random() % 7)) : text.mid(from, 1 + int(random() % 9)));
+            keywords.append(k % 2 ? word(k % 3 ? "ab" : "A\xC9", 1 + int(random() % 7)) : text.mid(from, 1 + int(random() % 9)));
         }
         keywords.append({u"abab"_s, u"ababab"_s, u"aba"_s, u"abaab"_s, u"baabaab"_s, u"AAB"_s, u"aabaabaa"_s});
         const QList<int> counts = KeywordCounts::countAll(text, keywords);

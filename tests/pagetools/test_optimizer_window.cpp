@@ -2,6 +2,7 @@
 // its checks, a report that cannot be written, Cancel in the connect wait and in the reply, a
 // refused connection and the address history.
 #include "CappedBoxes.h"
+#include "support/DeclaredPages.h"
 #include "support/LoopbackServer.h"
 #include "support/RefusedPort.h"
 #include "support/StalledListener.h"
@@ -18,6 +19,7 @@
 #include "core/clsPreference.h"
 #include "core/modCommon.h"
 #include "pagetools/frmOptimizer.h"
+#include "platform/AnsiCodec.h"
 #include "platform/CommonControls.h"
 #include "platform/EventLoop.h"
 #include "support/FailingWrites.h"
@@ -273,6 +275,40 @@ TEST_F(OptimizerWindow, TheReportCountsAndShowsThePagesLetters)
         EXPECT_TRUE(report.contains(QByteArray("Caf\xE9 " + second))) << c.page.data();
         EXPECT_TRUE(report.contains(QByteArray("caf\xE9" + row + "3<"))) << c.page.data();
         EXPECT_TRUE(report.contains(QByteArray(second + row + "1<"))) << c.page.data();
+    }
+    EXPECT_TRUE(env.dialogs.shown().isEmpty());
+}
+
+// Pages of five other encodings are measured and counted by their letters; keywords match every
+// letter without regard to case ("École école ÉCOLE", "Москва москва МОСКВА").
+TEST_F(OptimizerWindow, TheReportCountsTheLettersOfEveryEncodingWithoutRegardToCase)
+{
+    const QString row = u"</font></td><td align=center><font FACE=Arial SIZE=2 COLOR=#000000>"_s;
+    struct Case {
+        QByteArray page;
+        QString title;
+        QStringList keywords;
+    };
+    std::vector<Case> cases;
+    for (const TestSupport::DeclaredPage &page : TestSupport::kDeclaredPages)
+        cases.push_back({TestSupport::declaredPage(page), page.letters, {page.letters}});
+    cases.push_back({"<html><head><meta charset=utf-8><title>Caf\xC3\xA9</title>"
+                     "<meta name=keywords content=\"\xC3\xA9" "cole,\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0\"></head><body>"
+                     "\xC3\x89" "cole \xC3\xA9" "cole \xC3\x89" "COLE \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 "
+                     "\xD0\xBC\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 \xD0\x9C\xD0\x9E\xD0\xA1\xD0\x9A\xD0\x92\xD0\x90</body></html>",
+                     u"Caf\u00E9"_s, {u"\u00E9cole"_s, u"\u041C\u043E\u0441\u043A\u0432\u0430"_s}});
+    for (const Case &c : cases) {
+        env.shellRequests.clear();
+        const QString address = env.programFolder() + u"page.htm"_s;
+        TestEnvironment::writeFile(address, c.page);
+        run(address);
+        ASSERT_TRUE(Platform::waitUntil([this] { return !env.shellRequests.isEmpty(); }, kWaitMs));
+        const QString report = Platform::fromAnsi(TestEnvironment::readFile(env.shellRequests.value(0).mid(5)));
+        const QString shown = Platform::fromAnsi(Platform::toAnsiHtml(c.title));
+        EXPECT_TRUE(report.contains(u"The title tag is "_s + QString::number(c.title.size()) + u" characters long"_s)) << c.page.data();
+        EXPECT_TRUE(report.contains(u"&lt;TITLE&gt;</font><font FACE=Arial SIZE=2 COLOR=#0000ff>"_s + shown)) << c.page.data();
+        for (const QString &keyword : c.keywords)
+            EXPECT_TRUE(report.contains(Platform::fromAnsi(Platform::toAnsiHtml(keyword)) + row + u"3<"_s)) << c.page.data();
     }
     EXPECT_TRUE(env.dialogs.shown().isEmpty());
 }

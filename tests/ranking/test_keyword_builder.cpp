@@ -9,6 +9,7 @@
 #include "platform/TextFile.h"
 #include "ranking/KeywordBuilderText.h"
 #include "ranking/frmKeywordBuilder.h"
+#include "support/DeclaredPages.h"
 #include "support/FailingWrites.h"
 #include "support/LoopbackServer.h"
 #include "support/RefusedPort.h"
@@ -82,6 +83,8 @@ protected:
             client->write(LoopbackServer::httpReply(
                 200, "<head><meta charset=windows-1252><meta name=keywords content=\"\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0\"></head>",
                 "Content-Type: text/html; charset=UTF-8\r\n"));
+        else if (path.startsWith("/declared"))
+            client->write(LoopbackServer::httpReply(200, TestSupport::declaredPage(TestSupport::kDeclaredPages[path.back() - '0'])));
         else if (path == "/w")
             client->write(LoopbackServer::httpReply(200, "<meta name=keywords content=\"na\xEFve\">"));
         else if (path == "/s404")
@@ -462,4 +465,19 @@ TEST_F(KeywordBuilder, SitesKeywordsAreReadInTheirEncodingAndSavedWithoutLosingA
         TestSupport::clickOn(w->Command1[2]);
         EXPECT_EQ(env.readFile(file), c.saved);
     }
+}
+
+// Sites' pages in five other encodings give their keywords' letters.
+TEST_F(KeywordBuilder, SitesKeywordsOfEveryDeclaredEncodingAreListedByTheirLetters)
+{
+    const qsizetype count = std::size(TestSupport::kDeclaredPages);
+    writeEngine(int(count));
+    QString expected;
+    for (qsizetype i = 0; i < count; ++i) {
+        anchors += "<a href=http://" + host.toLatin1() + "/declared" + QByteArray::number(i) + ">x</a>";
+        expected += u"\r\n"_s + TestSupport::kDeclaredPages[i].letters;
+    }
+    open();
+    run();
+    EXPECT_EQ(box(), expected);
 }
