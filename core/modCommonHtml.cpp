@@ -411,6 +411,19 @@ std::optional<QStringView> headSection(QStringView text)
     return text.mid(head->first, end + 7 - head->first);
 }
 
+// The title's text, [after its opening tag, at its "</title>"): the tag is found as a browser finds
+// it, with attributes or without, outside comments.
+std::optional<std::pair<qsizetype, qsizetype>> titleText(QStringView text)
+{
+    const auto title = openingTag(text, u"title");
+    if (!title)
+        return std::nullopt;
+    const qsizetype end = indexOfNoCase(text, u"</title>", title->second);
+    if (end < 0)
+        return std::nullopt;
+    return std::make_pair(title->second, end);
+}
+
 bool isScriptTag(const QString &html, qsizetype lt)
 {
     return equalsNoCase(QStringView(html).mid(lt + 1, 6), u"script");
@@ -495,8 +508,8 @@ std::optional<MetaTagEdit> insertedMetaTags(const QString &file, const QString &
     const QString descriptionTag = metaTag(QStringLiteral("description"), descriptionPiece);
 
     if (const auto head = openingTag(text, u"head")) {
-        if (const auto titleRange = findPair(text, u"<title>", u"</title>", 7))
-            text.insert(titleRange->first + 7, titlePiece);
+        if (const auto titleRange = titleText(text))
+            text.insert(titleRange->first, titlePiece);
         else
             text.insert(head->second, QStringLiteral("<title>") + titlePiece + QStringLiteral("</title>"));
         const MetaMarks marks = insertIntoExistingTags(text, keywordsPiece, descriptionPiece);
@@ -537,10 +550,8 @@ std::optional<MetaTagEdit> replacedMetaTags(const QString &file, const QString &
     else   // in front of the text, after its byte-order mark
         text.insert(page.markChars, QStringLiteral("<head>") + kCrLf + tags + kCrLf + QStringLiteral("</head>"));
 
-    if (const auto titleRange = findPair(text, u"<title>", u"</title>", 7)) {
-        const qsizetype from = titleRange->first + 7;
-        text.replace(from, titleRange->second - from, page.edited(was.title, title, true));
-    }
+    if (const auto titleRange = titleText(text))
+        text.replace(titleRange->first, titleRange->second - titleRange->first, page.edited(was.title, title, true));
     return MetaTagEdit{file, page.bytes(), routine};
 }
 
@@ -602,10 +613,8 @@ void retrieveMetaTag(const QString &html, QString &keywords, QString &descriptio
     }
     text = trimBlanks(replaceCrLf(text));
 
-    if (const auto titleRange = findPair(html, u"<title>", u"</title>", 7)) {
-        const qsizetype from = titleRange->first + 7;
-        title = html.mid(from, titleRange->second - from);
-    }
+    if (const auto titleRange = titleText(html))
+        title = html.mid(titleRange->first, titleRange->second - titleRange->first);
 }
 
 namespace {

@@ -78,9 +78,7 @@ void UrlToolbar::lsvSiteURLs_ItemClick(QTreeWidgetItem *item)
     const QString file = Platform::itemTag(item);
     if (!file.isEmpty() && Platform::fileExists(file)) {
         m_pages->txtURLFileLocation->setText(file);
-        const QString head = modCommon::readHTMLFile(file, modCommon::HeadPart);
-        if (!head.isEmpty())
-            getMetaTag(head);
+        getMetaTag(modCommon::readHTMLFile(file, modCommon::HeadPart));
         return;
     }
     m_pages->txtURLFileLocation->clear();
@@ -101,8 +99,9 @@ QString UrlToolbar::getFirstSelectedItem() const
 void UrlToolbar::getMetaTag(const QString &sFileData)
 {
     SitePages::setStatusText(QString());
-    if (!sFileData.isEmpty())
-        SitePages::showMetaTags(sFileData, m_pages->txtURLTitle, m_pages->txtURLKeyword, m_pages->txtURLDescription);
+    // A page whose tags cannot be read (no head) shows none: the boxes never keep another page's
+    // tags, which a Replace would write into this one.
+    SitePages::showMetaTags(sFileData, m_pages->txtURLTitle, m_pages->txtURLKeyword, m_pages->txtURLDescription);
     m_pages->Label1[0]->setText(charCount(QStringLiteral("Title:"), m_pages->txtURLTitle->text()));
     m_pages->Label1[2]->setText(charCount(QStringLiteral("Keywords:"), modCommon::multiLineText(m_pages->txtURLKeyword)));
     m_pages->Label1[4]->setText(

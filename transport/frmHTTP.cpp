@@ -151,12 +151,14 @@ void frmHTTP::resetSocket2()
 void frmHTTP::Connect(const QString &sURL)
 {
     const QString kind = Tag;
+    // Blanks around an address, typed or read from a file, are no part of it.
+    const QString url = sURL.trimmed();
     m_httpsRefusal.clear();
-    if (addressRefused(kind, sURL))
+    if (addressRefused(kind, url))
         return;
     // A box about a stopped fetch runs the event loop, in which yet another fetch may start.
     while (fetchUnderWay() && m_kind.compare(kind, Qt::CaseInsensitive) != 0)
-        stopForAnotherWindow(sURL);
+        stopForAnotherWindow(url);
     Tag = kind;
     m_kind = kind;
     m_underWay = true;
@@ -164,7 +166,7 @@ void frmHTTP::Connect(const QString &sURL)
     m_redirects = 0;
     m_proxyLoginTried = false;
     m_serverLoginTried = false;
-    startFetch(sURL);
+    startFetch(url);
 }
 
 // The request is written in the 8-bit code page: an address with a character it lacks would ask

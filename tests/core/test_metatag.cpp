@@ -149,6 +149,9 @@ TEST_F(MetaTagFiles, HeadAndHtmlTagsAreFoundWithTheirAttributes)
          "<!-- <head> --><html>" + block},
         {"<header>h</header>", "<header>h</header>", block + "<header>h</header>"},
         {"\xEF\xBB\xBF<p>\xC3\xA9</p>", "\xEF\xBB\xBF<p>\xC3\xA9</p>", "\xEF\xBB\xBF" + block + "<p>\xC3\xA9</p>"},
+        // A title with attributes is the page's title: never a second one.
+        {"<head><title lang=\"fr\">Old</title></head>", "<head>" + tags + "\r\n<title lang=\"fr\">NewOld</title></head>",
+         "<head>\r\n" + tags + "<title lang=\"fr\">New</title></head>"},
     };
     for (const auto &c : cases) {
         const QString file = page(c.page);

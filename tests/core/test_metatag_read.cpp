@@ -143,6 +143,9 @@ TEST(RetrieveMetaTag, TitleIsTakenAsIs)
     EXPECT_EQ(retrieve(u"<TITLE> T\r\nU </title>"_s).title, u" T\r\nU "_s);
     EXPECT_EQ(retrieve(u"</title>x<title>Y</title>"_s).title, u"Y"_s);
     EXPECT_EQ(retrieve(u"<title>no end"_s).title, u"T?"_s);
+    // Found as a browser finds it: with attributes, never in a comment, never a longer tag name.
+    EXPECT_EQ(retrieve(u"<title lang=\"fr\"\tid=t>Prix</title>"_s).title, u"Prix"_s);
+    EXPECT_EQ(retrieve(u"<!-- <title>Old</title> --><titles>s</titles><title>New</title>"_s).title, u"New"_s);
 }
 
 TEST(RetrieveMetaTag, LargePageIsReadInOnePass)

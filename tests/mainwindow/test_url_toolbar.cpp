@@ -138,11 +138,20 @@ TEST_F(UrlList, RowClickShowsTheLocalFileAndItsMetaTags)
     EXPECT_EQ(label(2), u"Keywords: (12 chars)"_s);
     EXPECT_EQ(label(4), u"Description: (13 chars)"_s);
 
-    // A file without a head section leaves the boxes and labels as they were.
-    QTreeWidgetItem *headless = addRow(u"http://b.example/"_s, pageFile("<html><body>x</body></html>", u"b.htm"_s));
+    // A file without a head section shows no tags, never the previous row's: a Replace then writes
+    // nothing of the other page into it.
+    const QByteArray headlessPage = "<html><body>x</body></html>";
+    QTreeWidgetItem *headless = addRow(u"http://b.example/"_s, pageFile(headlessPage, u"b.htm"_s));
     TestSupport::clickRow(w->lsvSiteURLs, headless);
+    EXPECT_EQ(w->txtURLTitle->text(), QString());
+    EXPECT_EQ(w->txtURLKeyword->toPlainText(), QString());
+    EXPECT_EQ(w->txtURLDescription->toPlainText(), QString());
+    EXPECT_EQ(label(0), u"Title: (0 chars)"_s);
+    env.dialogs.answerMessage(Platform::Yes);
+    press("ReplaceMetaTag");
+    EXPECT_FALSE(TestEnvironment::readFile(w->txtURLFileLocation->text()).contains("Boots"));
+    TestSupport::clickRow(w->lsvSiteURLs, row);
     EXPECT_EQ(w->txtURLTitle->text(), u"Boots and Shoes"_s);
-    EXPECT_EQ(label(0), u"Title: (15 chars)"_s);
 
     // A file that is gone empties the four boxes; the labels stay.
     QFile::remove(file);

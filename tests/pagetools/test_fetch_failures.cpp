@@ -260,6 +260,9 @@ TEST_F(FetchFailures, AnAddressTheRequestCannotCarryIsRefusedWithABox)
         {u"HTTPS://%1/"_s, {}, u"HTTPS://%1/"_s + plainHttpOnly},
         {u"%1/café.htm"_s, "GET /caf\xE9.htm HTTP/1.0\r\n", {}},
         {u"http://%1/https.htm"_s, "GET /https.htm HTTP/1.0\r\n", {}},
+        // Blanks around an address are no part of it.
+        {u" https://%1/s.htm "_s, {}, u"https://%1/s.htm"_s + plainHttpOnly},
+        {u" http://%1/b.htm "_s, "GET /b.htm HTTP/1.0\r\n", {}},
     };
     for (const auto &window : windows) {
         for (const auto &address : addresses) {
