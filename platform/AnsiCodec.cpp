@@ -243,6 +243,11 @@ QString fromAnsi(const QByteArray &bytes)
     return fromTable(bytes, ansiTable());
 }
 
+const char16_t *ansiCharacters()
+{
+    return ansiTable().charOf.data();
+}
+
 QByteArray toAnsi(const QString &text, bool *allEncoded)
 {
     return toTable(text, ansiTable(), allEncoded);
