@@ -92,16 +92,7 @@ TEST_F(FtpTest, TheLoginRefusesWhatTheSettingsFileCanNotHoldAndStoresCafeExactly
     ASSERT_TRUE(waitListed(u"/"_s + kCafe));
     EXPECT_TRUE(server.commands.contains(u"PASS "_s + kCafe));
     EXPECT_TRUE(settingsBytes().contains("RemotePath=/caf\xE9\r\n"));
-    TestSupport::clickOn(w->btnConnect);
-    QString shownPath;
-    QTimer::singleShot(0, [&] {
-        auto *login = qobject_cast<frmFTPLogin *>(QApplication::activeModalWidget());
-        ASSERT_NE(login, nullptr);
-        shownPath = login->txtRemotePath->text();
-        clickLoginCancel(login);
-    });
-    TestSupport::clickOn(w->btnConnect);
-    EXPECT_EQ(shownPath, u"/"_s + kCafe);
+    EXPECT_EQ(remotePathAtTheNextLogin(), u"/"_s + kCafe);
 }
 
 // In the user's own code page a folder in its script goes to a server that does not announce
@@ -116,16 +107,7 @@ TEST_F(FtpTest, TheUsersCodePageNamesAFolderOnAServerWithoutUtf8)
     ASSERT_TRUE(waitListed(folder));
     EXPECT_TRUE(server.commandBytes.contains(QByteArray("CWD " + bytes)));
     EXPECT_TRUE(settingsBytes().contains(QByteArray("\r\nRemotePath=" + bytes + "\r\n")));
-    TestSupport::clickOn(w->btnConnect);
-    QString shownPath;
-    QTimer::singleShot(0, [&] {
-        auto *login = qobject_cast<frmFTPLogin *>(QApplication::activeModalWidget());
-        ASSERT_NE(login, nullptr);
-        shownPath = login->txtRemotePath->text();
-        clickLoginCancel(login);
-    });
-    TestSupport::clickOn(w->btnConnect);
-    EXPECT_EQ(shownPath, folder);
+    EXPECT_EQ(remotePathAtTheNextLogin(), folder);
     EXPECT_TRUE(env.dialogs.shown().isEmpty());
 }
 
