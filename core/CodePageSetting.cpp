@@ -25,6 +25,17 @@ std::optional<int> codePageOf(const QString &text)
     return isNumber && Platform::isCodePage(number) ? std::optional<int>(number) : std::nullopt;
 }
 
+// The locale a first start takes its code page from; an empty variable counts as unset.
+QString localeName()
+{
+    for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const QString value = qEnvironmentVariable(name);
+        if (!value.isEmpty())
+            return value;
+    }
+    return QString();
+}
+
 QString unusableNote(const QString &where, const QString &text, int used)
 {
     return u"CodePage: "_s + where + u'=' + text + u" names none of the code pages 874, 1250-1258; "_s
@@ -61,17 +72,7 @@ std::optional<int> overridingCodePage(QStringList &notes, int stored)
 
 } // namespace
 
-QString localeName()
-{
-    for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const QString value = qEnvironmentVariable(name);
-        if (!value.isEmpty())
-            return value;
-    }
-    return QString();
-}
-
-int choose()
+void choose()
 {
     QStringList notes;
     const int stored = storedCodePage(notes);
@@ -80,7 +81,6 @@ int choose()
     // The log is in the code page chosen.
     for (const QString &note : notes)
         modDSSock::writeErrorLog(note);
-    return page;
 }
 
 } // namespace CodePageSetting

@@ -6,14 +6,11 @@
 
 namespace CodePageSetting {
 
-// The locale the first start takes its code page from: LC_ALL, else LC_CTYPE, else LANG.
-QString localeName();
-
-// Sets the code page of this run and returns it. The stored one; with no settings stored at all
-// (a first start) the locale's, stored; a store an earlier version wrote without it 1252 (its
-// files are 1252), stored. VELQUIST_CODEPAGE naming a code page overrides it for the run only.
-// A value that names none is logged and passed over: a stored one reads as 1252 and stays for
-// the user to mend.
-int choose();
+// Sets the code page of this run: the stored one; with no settings stored at all (a first start)
+// the locale's (LC_ALL, else LC_CTYPE, else LANG), stored; a store an earlier version wrote
+// without it 1252 (its files are 1252), stored. VELQUIST_CODEPAGE naming a code page overrides it
+// for the run only. A value that names none is logged and passed over: a stored one reads as
+// 1252 and stays for the user to mend.
+void choose();
 
 } // namespace CodePageSetting

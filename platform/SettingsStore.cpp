@@ -89,7 +89,8 @@ bool anySettingStored(const QString &appName)
     if (!document)
         return true;
     const QStringList sections = document->sections();
-    return std::any_of(sections.begin(), sections.end(), [&document](const QString &section) { return !document->keys(section).isEmpty(); });
+    return std::any_of(sections.begin(), sections.end(),
+                       [&document](const QString &section) { return !document->keys(section).isEmpty(); });
 }
 
 QString getSetting(const QString &appName, const QString &section, const QString &key,
