@@ -217,7 +217,7 @@ TEST_F(StartUpTest, TheCodePageIsChosenAtTheFirstStartAndKept)
         Platform::setCodePage(1252);
         const EnvironmentScope scope({{"LC_ALL", row.lcAll}, {"LC_CTYPE", row.lcCtype}, {"LANG", row.lang},
                                       {"VELQUIST_CODEPAGE", row.override}});
-        ASSERT_TRUE(modStartUp::Main([] {}));
+        EXPECT_TRUE(modStartUp::Main([] {}));
         EXPECT_EQ(Platform::codePage(), row.page);
         EXPECT_EQ(Platform::findSetting(QStringLiteral("Velquist"), QStringLiteral("Setting"), QStringLiteral("CodePage")),
                   QString::fromLatin1(row.stored));

@@ -184,7 +184,7 @@ TEST_F(UpdateTest, ARefusedReplyIsLoggedAsItsBytes)
     const QByteArray body = "\xCE\xF8\xE8\xE1\xEA\xE0 \x80\x99";   // "Ошибка" and two more in Windows-1251
     for (const int page : {1252, 1251}) {
         SCOPED_TRACE(page);
-        ASSERT_TRUE(Platform::setCodePage(page));
+        EXPECT_TRUE(Platform::setCodePage(page));
         modDSSock::closeLogFiles();
         QFile::remove(modDSSock::errorLogFile());
         freshRun();
@@ -192,7 +192,7 @@ TEST_F(UpdateTest, ARefusedReplyIsLoggedAsItsBytes)
             client->write(LoopbackServer::httpReply(404, body));
             client->disconnectFromHost();
         };
-        ASSERT_TRUE(runUpdate());
+        EXPECT_TRUE(runUpdate());
         EXPECT_TRUE(errorLog().contains("StatusCode:404"));
         EXPECT_TRUE(errorLog().contains(body)) << errorLog().constData();
         expectFailureState();

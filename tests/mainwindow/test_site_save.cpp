@@ -883,7 +883,7 @@ TEST_F(UnheldSiteText, TheUsersCodePageHoldsItsOwnLettersAcrossARestart)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.page);
-        ASSERT_TRUE(Platform::setCodePage(row.page));
+        EXPECT_TRUE(Platform::setCodePage(row.page));
         QFile::remove(listFile());
         installSample();
         restart();
