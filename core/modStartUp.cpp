@@ -1,5 +1,6 @@
 #include "core/modStartUp.h"
 
+#include "core/CodePageSetting.h"
 #include "core/clsPreference.h"
 #include "core/frmSplash.h"
 #include "core/modCommon.h"
@@ -51,6 +52,8 @@ bool Main(const std::function<void()> &createAndDisplayMain, const SiteFiles &si
     try {
         ProjectListPath = Platform::joinPath(Platform::programFolder(), QStringLiteral("project.vqj"));
         WindowsDir = modCommon::getWindowsDirectory();
+        // Before any file, the project list and the log included, is read or written as text.
+        CodePageSetting::choose();
         const QStringList unfinished = Platform::finishInterruptedWrites(foldersSavesWriteTo(siteFiles));
         for (const QString &report : unfinished)
             modDSSock::writeErrorLog(report);

@@ -23,17 +23,19 @@ namespace {
 // ignoring case, without decoding them.
 const std::array<char, 256> &foldTable()
 {
-    static const std::array<char, 256> table = [] {
-        std::array<char, 256> folds{};
-        for (int byte = 0; byte < 256; ++byte) {
-            const QString character = Platform::fromAnsi(QByteArray(1, char(byte)));
-            bool encoded = false;
-            const QByteArray fold = Platform::toAnsi(character.toCaseFolded(), &encoded);
-            folds[size_t(byte)] = encoded && fold.size() == 1 ? fold[0] : char(byte);
-        }
+    // Made for the code page set, and made again when another is set.
+    static int madeFor = 0;
+    static std::array<char, 256> folds{};
+    if (madeFor == Platform::codePage())
         return folds;
-    }();
-    return table;
+    for (int byte = 0; byte < 256; ++byte) {
+        const QString character = Platform::fromAnsi(QByteArray(1, char(byte)));
+        bool encoded = false;
+        const QByteArray fold = Platform::toAnsi(character.toCaseFolded(), &encoded);
+        folds[size_t(byte)] = encoded && fold.size() == 1 ? fold[0] : char(byte);
+    }
+    madeFor = Platform::codePage();
+    return folds;
 }
 
 // The bytes folded into `into`, which keeps its room for the next ones.

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "core/clsPreference.h"
+#include "platform/AnsiCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
 #include "platform/Folders.h"
@@ -334,7 +335,7 @@ void clsUpdateEngines::storeFile()
     const QString problem = m_checker.end();
     if (!problem.isEmpty()) {
         failWith(u"EngineUpdate: "_s + requestedFile() + u" is not engine data: "_s + problem + kCrLf
-                     + QString::fromLatin1(m_reply.loggedBody()),
+                     + Platform::fromAnsi(m_reply.loggedBody()),
                  requestedFile() + u" from "_s + server() + u" is not the engine data file "_s + fileName() + u": "_s
                      + problem + u'.');
         return;
@@ -376,7 +377,7 @@ void clsUpdateEngines::nextFile()
 
 void clsUpdateEngines::failedResponse(int code, const QString &text)
 {
-    modDSSock::writeErrorLog(m_reply.header() + kCrLf + QString::fromLatin1(m_reply.loggedBody()));
+    modDSSock::writeErrorLog(m_reply.header() + kCrLf + Platform::fromAnsi(m_reply.loggedBody()));
     const int status = m_reply.status();
     if (status == 401 || status == 407) {
         loginDemanded(status);

@@ -1,9 +1,9 @@
 #pragma once
 // Doorway profiles: every field of the doorway window kept under a name, as the INI file
 // "Doorway/Profiles/<name>" with one section "Doorway Page". Values are written escaped ("\" as
-// "\\", a line break as "\n", other control characters and characters without a Windows-1252
-// byte as "\uXXXX") and the section says so with "Escaped=1"; a section without it (a profile
-// written elsewhere) is read verbatim.
+// "\\", a line break as "\n", other control characters and characters without a byte in the
+// user's code page as "\uXXXX") and the section says so with "Escaped=1"; a section without it
+// (a profile written elsewhere) is read verbatim.
 #include <optional>
 
 #include <QString>

@@ -1,29 +1,30 @@
 #include "platform/AnsiCodec.h"
 
-#include <QStringDecoder>
+#include "platform/CodePageTables.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
+#include <iterator>
 #include <mutex>
-#include <vector>
 
 namespace Platform {
 namespace {
 
 constexpr int kDefaultCodePage = 1252;
-constexpr std::array<int, 10> kCodePages = {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
 
 // One code page both ways: the character of every byte, and the byte of every character that has
-// one (-1 for the rest).
+// one, filed by the character's high byte, then its low byte (-1 for the rest).
 struct CodePageTable {
+    using Block = std::array<qint16, 256>;
     std::array<char16_t, 256> charOf{};
-    std::vector<qint16> byteOf = std::vector<qint16>(0x10000, -1);
+    std::array<std::unique_ptr<Block>, 256> byteOf;
 
     bool byteFor(char16_t u, unsigned char *byte) const
     {
-        const qint16 b = byteOf[u];
+        const Block *block = byteOf[u >> 8].get();
+        const qint16 b = block ? (*block)[u & 0xFF] : qint16(-1);
         if (b < 0)
             return false;
         if (byte)
@@ -32,47 +33,19 @@ struct CodePageTable {
     }
 };
 
-// The character Qt's converter gives for one byte alone; 0 when it gives none (a byte the code
-// page leaves unassigned).
-char16_t convertedChar(QStringDecoder &decoder, unsigned char byte)
+// Made from the generated half of the code page: ASCII below 0x80 in all of them.
+std::unique_ptr<CodePageTable> buildTable(const CodePageTables::HighHalf &half)
 {
-    decoder.resetState();
-    const char raw = static_cast<char>(byte);
-    const QString text = decoder.decode(QByteArrayView(&raw, 1));
-    if (text.size() != 1 || text[0] == QChar::ReplacementCharacter || text[0].isSurrogate())
-        return 0;
-    return text[0].unicode();
-}
-
-// A byte the code page leaves unassigned still needs a character of its own so that it comes back:
-// the C1 control of its value where that is free (as Windows-1252's five), else a private-use
-// character no code page assigns.
-char16_t standInFor(unsigned char byte, const CodePageTable &table)
-{
-    if (byte >= 0x80 && byte <= 0x9F && table.byteOf[byte] < 0)
-        return byte;
-    return char16_t(0xF700 + byte);
-}
-
-// Built from Qt's converter once: every byte one character, no two bytes the same one.
-std::unique_ptr<CodePageTable> buildTable(int number)
-{
-    QStringDecoder decoder(QByteArray("windows-" + QByteArray::number(number)).constData());
-    if (!decoder.isValid())
-        return nullptr;
     auto table = std::make_unique<CodePageTable>();
-    std::array<char16_t, 256> converted{};
     for (int b = 0; b < 256; ++b) {
-        converted[size_t(b)] = b == 0 ? 0 : convertedChar(decoder, static_cast<unsigned char>(b));
-        if (b == 0 || converted[size_t(b)] != 0)
-            table->byteOf[converted[size_t(b)]] = qint16(b);
-    }
-    for (int b = 1; b < 256; ++b) {
-        char16_t u = converted[size_t(b)];
-        if (u == 0 || table->byteOf[u] != b)
-            u = standInFor(static_cast<unsigned char>(b), *table);
+        const char16_t u = b < 0x80 ? char16_t(b) : half.chars[size_t(b - 0x80)];
         table->charOf[size_t(b)] = u;
-        table->byteOf[u] = qint16(b);
+        std::unique_ptr<CodePageTable::Block> &block = table->byteOf[u >> 8];
+        if (!block) {
+            block = std::make_unique<CodePageTable::Block>();
+            block->fill(-1);
+        }
+        (*block)[u & 0xFF] = qint16(b);
     }
     return table;
 }
@@ -80,13 +53,13 @@ std::unique_ptr<CodePageTable> buildTable(int number)
 const CodePageTable *tableOf(int number)
 {
     static std::mutex lock;
-    static std::array<std::unique_ptr<CodePageTable>, kCodePages.size()> tables;
+    static std::array<std::unique_ptr<CodePageTable>, std::size(CodePageTables::kHighHalves)> tables;
     const std::lock_guard<std::mutex> guard(lock);
-    for (size_t i = 0; i < kCodePages.size(); ++i) {
-        if (kCodePages[i] != number)
+    for (size_t i = 0; i < tables.size(); ++i) {
+        if (CodePageTables::kHighHalves[i].codePage != number)
             continue;
         if (!tables[i])
-            tables[i] = buildTable(number);
+            tables[i] = buildTable(CodePageTables::kHighHalves[i]);
         return tables[i].get();
     }
     return nullptr;
@@ -193,7 +166,8 @@ constexpr LanguagePage kLanguagePages[] = {
 
 bool isCodePage(int codePage)
 {
-    return std::find(kCodePages.begin(), kCodePages.end(), codePage) != kCodePages.end();
+    return std::any_of(std::begin(CodePageTables::kHighHalves), std::end(CodePageTables::kHighHalves),
+                       [codePage](const CodePageTables::HighHalf &half) { return half.codePage == codePage; });
 }
 
 bool setCodePage(int codePage)
@@ -241,6 +215,11 @@ bool ansiByteOf(QChar ch, unsigned char *byte)
 QString fromAnsi(const QByteArray &bytes)
 {
     return fromTable(bytes, ansiTable());
+}
+
+const char16_t *ansiCharacters()
+{
+    return ansiTable().charOf.data();
 }
 
 QByteArray toAnsi(const QString &text, bool *allEncoded)

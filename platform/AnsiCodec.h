@@ -28,6 +28,9 @@ int codePageForLocale(const QString &name);
 
 // Bytes to text: every byte becomes one character.
 QString fromAnsi(const QByteArray &bytes);
+// The character of each of the 256 bytes in the code page set now, indexed by the byte: for a
+// reader that decodes into text of its own. Valid until the process ends.
+const char16_t *ansiCharacters();
 
 // Text to bytes: one byte per character. A character without a byte becomes "?"; when
 // `allEncoded` is given it tells whether every character had a byte.

@@ -83,6 +83,16 @@ std::optional<QString> findSetting(const QString &appName, const QString &sectio
     return stored ? std::optional<QString>(readForm(*document, *stored)) : std::nullopt;
 }
 
+bool anySettingStored(const QString &appName)
+{
+    const std::optional<IniDocument> document = IniDocument::load(settingsFile(appName));
+    if (!document)
+        return true;
+    const QStringList sections = document->sections();
+    return std::any_of(sections.begin(), sections.end(),
+                       [&document](const QString &section) { return !document->keys(section).isEmpty(); });
+}
+
 QString getSetting(const QString &appName, const QString &section, const QString &key,
                    const QString &defaultValue)
 {

@@ -15,6 +15,10 @@ QString settingsFile(const QString &appName);
 // The stored value, or nothing when the key is absent (an empty stored value is not absent).
 std::optional<QString> findSetting(const QString &appName, const QString &section, const QString &key);
 
+// Whether the store holds any value at all (a store an earlier version wrote does; a first start's
+// store does not). A store that exists but cannot be read counts as holding values.
+bool anySettingStored(const QString &appName);
+
 QString getSetting(const QString &appName, const QString &section, const QString &key,
                    const QString &defaultValue = QString());
 

@@ -1,7 +1,7 @@
 #pragma once
 // Whole-file reads and writes of single files. Files are read as bytes and turned into text
-// through the Windows-1252 codec; every file written whole is replaced atomically, through a
-// temporary copy beside it (WriteSteps). Several files replaced as one are a FileSet.
+// through the codec of the user's code page; every file written whole is replaced atomically,
+// through a temporary copy beside it (WriteSteps). Several files replaced as one are a FileSet.
 #include <functional>
 #include <optional>
 

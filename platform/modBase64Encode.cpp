@@ -16,8 +16,8 @@ QString Encode(const QString &chunk)
     bool allEncoded = true;
     const QByteArray bytes = Platform::toAnsi(chunk, &allEncoded);
     if (!allEncoded) {
-        Platform::msgBox(QStringLiteral("Invalid procedure call or argument: a character has no code in "
-                                        "the Windows-1252 code page"),
+        Platform::msgBox(QStringLiteral("Invalid procedure call or argument: a character has no code in the Windows-")
+                             + QString::number(Platform::codePage()) + QStringLiteral(" code page"),
                          Platform::Exclamation, QStringLiteral("Encode"));
         return QString();
     }

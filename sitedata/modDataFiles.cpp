@@ -111,23 +111,11 @@ Platform::LineReading forEachByteLine(const QString &path, const std::function<b
 
 namespace {
 
-// The character of every byte, as the code page gives it.
-const QChar *characterOfByte()
-{
-    static const QString table = [] {
-        QByteArray bytes(256, Qt::Uninitialized);
-        for (int b = 0; b < 256; ++b)
-            bytes[b] = char(b);
-        return Platform::fromAnsi(bytes);
-    }();
-    return table.constData();
-}
-
 void decodeInto(QChar *out, QByteArrayView bytes)
 {
-    const QChar *table = characterOfByte();
+    const char16_t *table = Platform::ansiCharacters();
     for (const char byte : bytes)
-        *out++ = table[static_cast<unsigned char>(byte)];
+        *out++ = QChar(table[static_cast<unsigned char>(byte)]);
 }
 
 } // namespace
@@ -145,9 +133,9 @@ bool decodesTo(QByteArrayView bytes, QStringView text)
 {
     if (bytes.size() != text.size())
         return false;
-    const QChar *table = characterOfByte();
+    const char16_t *table = Platform::ansiCharacters();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (table[static_cast<unsigned char>(bytes[i])] != text[i])
+        if (table[static_cast<unsigned char>(bytes[i])] != text[i].unicode())
             return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "core/modStartUp.h"
 
 #include "core/clsPreference.h"
+#include "platform/AnsiCodec.h"
 #include "platform/EventLoop.h"
 #include "platform/FileSet.h"
 #include "platform/IniDocument.h"
@@ -17,7 +18,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 using TestSupport::TestEnvironment;
 
@@ -140,6 +143,87 @@ TEST_F(StartUpTest, UnusableSettingEndsTheStartWithBothBoxesAndALogEntry)
     EXPECT_EQ(env.dialogs.shown()[1].prompt, QStringLiteral("Main: ") + reason);
     EXPECT_EQ(env.dialogs.shown()[1].style, Platform::Critical);
     EXPECT_EQ(env.dialogs.shown()[1].title, QStringLiteral("Velquist"));
+}
+
+namespace {
+
+// Environment variables set for one row, put back as they were after it.
+class EnvironmentScope {
+public:
+    explicit EnvironmentScope(std::initializer_list<std::pair<const char *, const char *>> values)
+    {
+        for (const auto &[name, value] : values) {
+            m_saved.push_back({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+            if (value)
+                qputenv(name, value);
+            else
+                qunsetenv(name);
+        }
+    }
+    ~EnvironmentScope()
+    {
+        for (const auto &[name, value] : m_saved) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    }
+
+private:
+    std::vector<std::pair<const char *, std::optional<QByteArray>>> m_saved;
+};
+
+} // namespace
+
+// The code page is chosen once: at the first start from the locale (LC_ALL, else LC_CTYPE, else
+// LANG, an empty one counting as unset) and stored; a store an earlier version wrote means 1252;
+// VELQUIST_CODEPAGE overrides a run and stores nothing; a later locale change, and a value that
+// names no code page (logged), change nothing stored.
+TEST_F(StartUpTest, TheCodePageIsChosenAtTheFirstStartAndKept)
+{
+    const QString file = Platform::settingsFile(QStringLiteral("Velquist"));
+    const char *ru = "ru_RU.UTF-8";
+    const QByteArray kept1251 = "[Setting]\r\nCodePage=1251\r\n";
+    const QByteArray noPage = " names none of the code pages 874, 1250-1258; ";
+    const struct {
+        const char *name;
+        std::optional<QByteArray> store;   // the settings file before the start
+        const char *lcAll, *lcCtype, *lang, *override;   // null: unset
+        int page;                          // the run's
+        const char *stored;                // "Setting" / "CodePage" after the start
+        QByteArray logged;
+    } rows[] = {
+        {"first start under ru_RU.UTF-8", {}, nullptr, nullptr, ru, nullptr, 1251, "1251", {}},
+        {"LC_ALL first", {}, "el_GR.UTF-8", "pl_PL.UTF-8", ru, nullptr, 1253, "1253", {}},
+        {"an empty LC_ALL and an empty store file", "", "", "pl_PL.UTF-8", ru, nullptr, 1250, "1250", {}},
+        {"Japanese", {}, nullptr, nullptr, "ja_JP.UTF-8", nullptr, 1252, "1252", {}},
+        {"an earlier version's store", "[Preference]\r\nTimeOut=30\r\n", nullptr, nullptr, ru, nullptr, 1252, "1252", {}},
+        {"a later locale change", kept1251, nullptr, nullptr, "pl_PL.UTF-8", nullptr, 1251, "1251", {}},
+        {"the override", kept1251, nullptr, nullptr, ru, "1253", 1253, "1251", {}},
+        {"the override at a first start", {}, nullptr, nullptr, "tr_TR.UTF-8", "1250", 1250, "1254", {}},
+        {"an override naming no code page", kept1251, nullptr, nullptr, ru, "65001", 1251, "1251",
+         "CodePage: VELQUIST_CODEPAGE=65001" + noPage + "1251 is used.\r\n"},
+        {"a stored value naming no code page", "[Setting]\r\nCodePage=932\r\n", nullptr, nullptr, ru, nullptr, 1252,
+         "932", " Setting/CodePage=932" + noPage + "1252 is used.\r\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        modDSSock::closeLogFiles();
+        QFile::remove(modDSSock::errorLogFile());
+        QFile::remove(file);
+        if (row.store)
+            TestEnvironment::writeFile(file, *row.store);
+        Platform::setCodePage(1252);
+        const EnvironmentScope scope({{"LC_ALL", row.lcAll}, {"LC_CTYPE", row.lcCtype}, {"LANG", row.lang},
+                                      {"VELQUIST_CODEPAGE", row.override}});
+        EXPECT_TRUE(modStartUp::Main([] {}));
+        EXPECT_EQ(Platform::codePage(), row.page);
+        EXPECT_EQ(Platform::findSetting(QStringLiteral("Velquist"), QStringLiteral("Setting"), QStringLiteral("CodePage")),
+                  QString::fromLatin1(row.stored));
+        EXPECT_EQ(log().contains("CodePage"), !row.logged.isEmpty()) << log().toStdString();
+        EXPECT_TRUE(log().contains(row.logged)) << log().toStdString();
+    }
 }
 
 // Only what the program's own writers name goes at a start; a user's copies beside the data

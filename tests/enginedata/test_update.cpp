@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "enginedata/UpdateReply.h"
+#include "platform/AnsiCodec.h"
 #include "support/RefusedPort.h"
 #include "support/ReplyLines.h"
 #include "support/StalledListener.h"
@@ -175,6 +176,27 @@ TEST_F(UpdateTest, AnotherStatusAfterAnAnsweredLoginDemandFailsWithoutABox)
     EXPECT_TRUE(errorLog().contains("StatusCode:404"));
     expectFailureState();
     expectOldFiles();
+}
+
+// The start of a refused reply goes into the log as its own bytes, whatever the code page.
+TEST_F(UpdateTest, ARefusedReplyIsLoggedAsItsBytes)
+{
+    const QByteArray body = "\xCE\xF8\xE8\xE1\xEA\xE0 \x80\x99";   // "Ошибка" and two more in Windows-1251
+    for (const int page : {1252, 1251}) {
+        SCOPED_TRACE(page);
+        EXPECT_TRUE(Platform::setCodePage(page));
+        modDSSock::closeLogFiles();
+        QFile::remove(modDSSock::errorLogFile());
+        freshRun();
+        answers[0] = [body](QTcpSocket *client, int, const QByteArray &) {
+            client->write(LoopbackServer::httpReply(404, body));
+            client->disconnectFromHost();
+        };
+        EXPECT_TRUE(runUpdate());
+        EXPECT_TRUE(errorLog().contains("StatusCode:404"));
+        EXPECT_TRUE(errorLog().contains(body)) << errorLog().constData();
+        expectFailureState();
+    }
 }
 
 TEST_F(UpdateTest, AFailedConnectEndsInTheFailureStateAndACancelledOneInNothingMore)

@@ -109,6 +109,20 @@ protected:
         }
         ADD_FAILURE() << "the login dialog has no button of role " << role;
     }
+    // Disconnects, then reads the remote path the login dialog offers and cancels it.
+    QString remotePathAtTheNextLogin()
+    {
+        TestSupport::clickOn(w->btnConnect);
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto *login = qobject_cast<frmFTPLogin *>(QApplication::activeModalWidget());
+            ASSERT_NE(login, nullptr);
+            shown = login->txtRemotePath->text();
+            clickLoginCancel(login);
+        });
+        TestSupport::clickOn(w->btnConnect);
+        return shown;
+    }
     static void clickLoginOk(frmFTPLogin *login) { clickLoginButton(login, QDialogButtonBox::AcceptRole); }
     static void clickLoginCancel(frmFTPLogin *login) { clickLoginButton(login, QDialogButtonBox::RejectRole); }
     // Logs in to the fake server and waits for the first listing of `path`.

@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include "platform/AnsiCodec.h"
 #include "platform/SettingsStore.h"
 #include "support/UserInput.h"
 
@@ -91,16 +92,23 @@ TEST_F(FtpTest, TheLoginRefusesWhatTheSettingsFileCanNotHoldAndStoresCafeExactly
     ASSERT_TRUE(waitListed(u"/"_s + kCafe));
     EXPECT_TRUE(server.commands.contains(u"PASS "_s + kCafe));
     EXPECT_TRUE(settingsBytes().contains("RemotePath=/caf\xE9\r\n"));
-    TestSupport::clickOn(w->btnConnect);
-    QString shownPath;
-    QTimer::singleShot(0, [&] {
-        auto *login = qobject_cast<frmFTPLogin *>(QApplication::activeModalWidget());
-        ASSERT_NE(login, nullptr);
-        shownPath = login->txtRemotePath->text();
-        clickLoginCancel(login);
-    });
-    TestSupport::clickOn(w->btnConnect);
-    EXPECT_EQ(shownPath, u"/"_s + kCafe);
+    EXPECT_EQ(remotePathAtTheNextLogin(), u"/"_s + kCafe);
+}
+
+// In the user's own code page a folder in its script goes to a server that does not announce
+// UTF8 as the code page's bytes, is stored so, and is shown again at the next login.
+TEST_F(FtpTest, TheUsersCodePageNamesAFolderOnAServerWithoutUtf8)
+{
+    ASSERT_TRUE(Platform::setCodePage(1251));
+    const QString folder = u"/каталог"_s;
+    const QByteArray bytes = "/\xEA\xE0\xF2\xE0\xEB\xEE\xE3";
+    server.folders.insert(QString::fromLatin1(bytes));   // the server reads a command a byte a character
+    connectAs(server.hostPort(), server.user, server.password, folder);
+    ASSERT_TRUE(waitListed(folder));
+    EXPECT_TRUE(server.commandBytes.contains(QByteArray("CWD " + bytes)));
+    EXPECT_TRUE(settingsBytes().contains(QByteArray("\r\nRemotePath=" + bytes + "\r\n")));
+    EXPECT_EQ(remotePathAtTheNextLogin(), folder);
+    EXPECT_TRUE(env.dialogs.shown().isEmpty());
 }
 
 TEST_F(FtpTest, AnOlderSettingsFileThatHoldsQuestionMarksStillLogsIn)

@@ -909,3 +909,68 @@ TEST_F(UnheldSiteText, OlderPathsWithQuestionMarksAreFoundAtTheirKnownPlace)
     EXPECT_EQ(currentKey(), QStringLiteral("Root\\Shops\\Gone"));
     EXPECT_EQ(w->txtSiteTitle->text(), QStringLiteral("Typed"));
 }
+
+// In the user's own code page a project, a site and its title and keywords in that script are
+// stored as the code page's bytes and shown again after a restart (a new main window over the
+// same files); a title in another script is refused with a box naming what the code page lacks.
+TEST_F(UnheldSiteText, TheUsersCodePageHoldsItsOwnLettersAcrossARestart)
+{
+    const struct {
+        int page;
+        QString project, site, keywords, foreign, lacked;
+        QByteArray projectBytes, siteBytes, keywordBytes;
+    } rows[] = {
+        {1251, QStringLiteral("Проекты"), QStringLiteral("Магазин"), QStringLiteral("поиск, магазин"),
+         QStringLiteral("Café"), QStringLiteral("é"), "\xCF\xF0\xEE\xE5\xEA\xF2\xFB", "\xCC\xE0\xE3\xE0\xE7\xE8\xED",
+         "\xEF\xEE\xE8\xF1\xEA, \xEC\xE0\xE3\xE0\xE7\xE8\xED"},
+        {1250, QStringLiteral("Říjen"), QStringLiteral("Łódź"), QStringLiteral("Žluťoučký kůň"),
+         QStringLiteral("Αθήνα"), QStringLiteral("Αθήνα"), "\xD8\xEDjen", "\xA3\xF3" "d\x9F",
+         "\x8Elu\x9Dou\xE8k\xFD k\xF9\xF2"},
+        {1253, QStringLiteral("Έργα"), QStringLiteral("Αθήνα"), QStringLiteral("αναζήτηση, κατάστημα"),
+         QStringLiteral("Łódź"), QStringLiteral("Łóź"), "\xB8\xF1\xE3\xE1", "\xC1\xE8\xDE\xED\xE1",
+         "\xE1\xED\xE1\xE6\xDE\xF4\xE7\xF3\xE7, \xEA\xE1\xF4\xDC\xF3\xF4\xE7\xEC\xE1"},
+    };
+    const auto restart = [this] {
+        delete frmMain::existing();
+        main = new clsMain;
+        w = main->mainWindow();
+        ASSERT_TRUE(main->Display());
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.page);
+        EXPECT_TRUE(Platform::setCodePage(row.page));
+        QFile::remove(listFile());
+        installSample();
+        restart();
+        env.dialogs.answerInput(row.project);
+        choose(w->mnuFileItems[0]);
+        QTest::keyClick(openEditor(), Qt::Key_Escape);
+        env.dialogs.answerInput(row.site);
+        choose(w->mnuFileItems[3]);
+        QTest::keyClick(openEditor(), Qt::Key_Escape);
+        env.dialogs.clearLog();   // the two names asked for
+        enter(w->SSTab1, w->txtSiteTitle, row.site, false);
+        enter(w->SSTab1, w->txtSiteKeywords, row.keywords, true);
+        const QString project = QStringLiteral("Root\\") + row.project;
+        click(project);
+        EXPECT_TRUE(env.dialogs.shown().isEmpty());
+        EXPECT_TRUE(bytes(listFile()).startsWith(QByteArray("[" + row.projectBytes + "]\r\n")));
+        EXPECT_TRUE(bytes(listFile()).contains(QByteArray("\r\n1=" + row.siteBytes + "|Projects/" + row.siteBytes + ".vqs\r\n")));
+        const QString file = siteFile(row.site + QStringLiteral(".vqs"));
+        const QByteArray site = bytes(file);
+        EXPECT_TRUE(site.contains(QByteArray("\r\nTitle=" + row.siteBytes + "\r\n")));
+        EXPECT_TRUE(site.contains(QByteArray("\r\nKeyword=" + row.keywordBytes + "\r\n")));
+
+        restart();
+        click(project + u'\\' + row.site);
+        EXPECT_EQ(w->txtSiteTitle->text(), row.site);
+        EXPECT_EQ(w->txtSiteKeywords->toPlainText(), row.keywords);
+        enter(w->SSTab1, w->txtSiteTitle, row.foreign, false);
+        env.dialogs.answerMessage(Platform::Ok);
+        click(project);
+        EXPECT_EQ(env.dialogs.prompts(), QStringList(siteProblem(QStringLiteral("Title"), row.foreign)));
+        EXPECT_TRUE(env.dialogs.prompts().value(0).contains(QStringLiteral("Title: ") + row.lacked + QStringLiteral("\r\n")));
+        EXPECT_EQ(bytes(file), site);
+        env.dialogs.clearLog();
+    }
+}

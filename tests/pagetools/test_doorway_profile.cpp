@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "pagetools/DoorwayProfile.h"
+#include "platform/AnsiCodec.h"
 #include "platform/LongWordWrap.h"
 #include "support/FailingWrites.h"
 
@@ -290,6 +291,31 @@ TEST_F(DoorwayProfiles, NamesAreSavedTrimmedAndOpenAfterTheWindowIsOpenedAgain)
         pick(name);
         EXPECT_EQ(window->txtTitle->text(), title) << name.toStdString();
     }
+}
+
+// In the user's own code page a profile named and filled in its script is kept in the list of
+// profiles and in its file as the code page's bytes, and opens with its values after the window is
+// opened again.
+TEST_F(DoorwayProfiles, TheUsersCodePageNamesAndFillsAProfile)
+{
+    ASSERT_TRUE(Platform::setCodePage(1251));
+    fillSample();
+    for (QWidget *box : std::initializer_list<QWidget *>{window->txtTitle, window->cboProfile}) {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        TestSupport::typeText(box, box == window->txtTitle ? u"Магазин"_s : u"Дорвей"_s);
+    }
+    click(frmDoorway::SaveButton);
+    EXPECT_TRUE(env.dialogs.shown().isEmpty());
+    EXPECT_TRUE(TestEnvironment::readFile(profile(u"Дорвей"_s)).startsWith("[Doorway Page]\r\nTitle=\xCC\xE0\xE3\xE0\xE7\xE8\xED\r\n"));
+
+    click(frmDoorway::CloseButton);
+    EXPECT_TRUE(TestEnvironment::readFile(modCommon::historyFile()).contains("=\xC4\xEE\xF0\xE2\xE5\xE9\r\n"));
+    window = frmDoorway::instance();
+    ASSERT_TRUE(TestSupport::showWindow(window));
+    EXPECT_EQ(names(), QStringList({u"Дорвей"_s}));
+    click(frmDoorway::NewPageButton);
+    pick(u"Дорвей"_s);
+    EXPECT_EQ(window->txtTitle->text(), u"Магазин"_s);
 }
 
 TEST(DoorwayProfileValues, EncodingRoundTripsAndDecodesOnlyItsOwnEscapes)

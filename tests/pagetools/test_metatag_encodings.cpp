@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "core/modCommon.h"
+#include "platform/AnsiCodec.h"
 #include "support/DeclaredPages.h"
 #include "support/LoopbackServer.h"
 
@@ -177,6 +178,25 @@ TEST_F(MetaTagEncodings, AnUpdateWritesTypedLettersInThePagesEncodingAndKeepsThe
         EXPECT_EQ(fileBytes(u"page.htm"_s), c.wide ? utf16(expected) : expected) << c.page.bytes().data();
     }
     EXPECT_EQ(env.dialogs.shown().size(), std::size(cases));   // each update's question only
+}
+
+// In the user's own code page a page that declares nothing and is not UTF-8 shows its letters,
+// counted, and letters typed in that script go back as its bytes.
+TEST_F(MetaTagEncodings, AnUndeclaredPageInTheUsersCodePageShowsAndTakesItsLetters)
+{
+    ASSERT_TRUE(Platform::setCodePage(1251));
+    const Page page{{}, {}, "\xCC\xE0\xE3\xE0\xE7\xE8\xED", "k", "d"};
+    env.writeFile(site + u"page.htm"_s, page.bytes());
+    open();
+    enter(site + u"page.htm"_s);
+    ASSERT_TRUE(Platform::waitUntil([this] { return !w->txtTitle->text().isEmpty(); }, kWaitMs));
+    EXPECT_EQ(w->txtTitle->text(), u"Магазин"_s);
+    EXPECT_EQ(w->Label1[0]->text(), u"Title (7 characters)"_s);
+    retype(w->txtKeyword, u"купить"_s);
+    select({u"page.htm"_s});
+    update(true);
+    EXPECT_EQ(fileBytes(u"page.htm"_s), page.replaced(page.title, "\xEA\xF3\xEF\xE8\xF2\xFC", page.description));
+    EXPECT_EQ(env.dialogs.shown().size(), 1);   // the update's question only
 }
 
 // The bulk update over a folder: each selected page takes the typed boxes in its own encoding, in

@@ -1,5 +1,6 @@
 #include "platform/modBase64Encode.h"
 
+#include "platform/AnsiCodec.h"
 #include "support/TestEnvironment.h"
 
 using modBase64Encode::base64Encode;
@@ -52,4 +53,15 @@ TEST_F(Base64Test, NameWithAnUnencodableCharacterGivesNothing)
     env.dialogs.answerMessage(Platform::Ok);
     EXPECT_EQ(base64Encode(QStringLiteral("\u4E2D:pw")), QString());
     EXPECT_EQ(env.dialogs.shown().size(), 1);
+}
+
+// In the user's own code page a login is that code page's bytes, and the box names that code page.
+TEST_F(Base64Test, TheLoginIsInTheUsersCodePage)
+{
+    ASSERT_TRUE(Platform::setCodePage(1251));
+    EXPECT_EQ(base64Encode(QStringLiteral("купить")), QStringLiteral("6vPv6PL8"));
+    env.dialogs.answerMessage(Platform::Ok);
+    EXPECT_EQ(base64Encode(QStringLiteral("caf\u00E9")), QString());
+    EXPECT_EQ(env.dialogs.prompts(),
+              QStringList(QStringLiteral("Invalid procedure call or argument: a character has no code in the Windows-1251 code page")));
 }

@@ -1,8 +1,14 @@
 #include "platform/AnsiCodec.h"
 
+#include "support/ExpectedFile.h"
+
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <QStringDecoder>
+
+#include <array>
+#include <vector>
 
 using namespace Platform;
 
@@ -181,4 +187,74 @@ TEST(AnsiCodec, ALocaleNameGivesTheCodePageWindowsTakesForIt)
     };
     for (const auto &[name, page] : rows)
         EXPECT_EQ(codePageForLocale(QString::fromLatin1(name)), page) << name;
+}
+
+namespace {
+
+// The character Qt's converter gives for one byte alone; 0 when it gives none (a byte the code
+// page leaves unassigned).
+char16_t convertedChar(QStringDecoder &decoder, unsigned char byte)
+{
+    decoder.resetState();
+    const char raw = static_cast<char>(byte);
+    const QString text = decoder.decode(QByteArrayView(&raw, 1));
+    if (text.size() != 1 || text[0] == QChar::ReplacementCharacter || text[0].isSurrogate())
+        return 0;
+    return text[0].unicode();
+}
+
+// Every byte of the code page as Qt's converter reads it, one character each and no two alike. A
+// byte it leaves unassigned, or whose character a later byte takes too, gets a stand-in of its
+// own: the C1 control of its value where no byte has that, else U+F700 plus the byte.
+std::array<char16_t, 256> convertedTable(int page)
+{
+    QStringDecoder decoder(QByteArray("windows-" + QByteArray::number(page)).constData());
+    EXPECT_TRUE(decoder.isValid()) << page;
+    std::array<char16_t, 256> converted{};
+    std::vector<int> byteOf(0x10000, -1);
+    for (int b = 0; b < 256; ++b) {
+        converted[size_t(b)] = b == 0 ? 0 : convertedChar(decoder, static_cast<unsigned char>(b));
+        if (b == 0 || converted[size_t(b)] != 0)
+            byteOf[converted[size_t(b)]] = b;
+    }
+    std::array<char16_t, 256> table{};
+    for (int b = 1; b < 256; ++b) {
+        char16_t u = converted[size_t(b)];
+        if (u == 0 || byteOf[u] != b)
+            u = b >= 0x80 && b <= 0x9F && byteOf[size_t(b)] < 0 ? char16_t(b) : char16_t(0xF700 + b);
+        table[size_t(b)] = u;
+        byteOf[u] = b;
+    }
+    return table;
+}
+
+} // namespace
+
+// The codec's tables are generated from Qt's converters (ICU), not typed by hand, and so kept:
+// a start needs no converter. VELQUIST_REWRITE_EXPECTED=1 writes them again.
+TEST(AnsiCodec, TheTablesAreQtsConvertersOwn)
+{
+    QByteArray text = "#pragma once\n"
+                      "// Generated from Qt's converters (ICU) by the test AnsiCodec.TheTablesAreQtsConvertersOwn;\n"
+                      "// VELQUIST_REWRITE_EXPECTED=1 writes it again. The character of each byte from 0x80 to 0xFF\n"
+                      "// of each code page (the bytes below are ASCII in all of them); a byte the code page leaves\n"
+                      "// unassigned has a stand-in of its own: its C1 control where no byte has that, else U+F700\n"
+                      "// plus the byte.\n"
+                      "#include <array>\n\n"
+                      "namespace Platform::CodePageTables {\n\n"
+                      "struct HighHalf {\n    int codePage;\n    std::array<char16_t, 128> chars;\n};\n\n"
+                      "inline constexpr HighHalf kHighHalves[] = {\n";
+    for (int page : {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258}) {
+        const std::array<char16_t, 256> table = convertedTable(page);
+        for (int b = 0; b < 0x80; ++b)
+            EXPECT_EQ(table[size_t(b)], b) << page;
+        text += "    {" + QByteArray::number(page) + ", {";
+        for (int b = 0x80; b < 0x100; ++b) {
+            text += (b - 0x80) % 12 == 0 ? "\n        " : " ";
+            text += "0x" + QByteArray::number(table[size_t(b)], 16).toUpper().rightJustified(4, '0') + (b < 0xFF ? "," : "");
+        }
+        text += "}},\n";
+    }
+    text += "};\n\n} // namespace Platform::CodePageTables\n";
+    EXPECT_TRUE(TestSupport::matchesExpectedFile(text, QStringLiteral(VELQUIST_SOURCE_DIR "/platform/CodePageTables.h")));
 }

@@ -855,3 +855,35 @@ TEST_F(RankingWindow, AReportOfHostilePagesStaysBounded)
 }
 
 } // namespace
+
+// In the user's own code page a keyword in its script goes out in the request as the code page's
+// bytes, as "café" goes in Windows-1252, and a profile named and filled in it is stored so and
+// shown again when the window opens anew.
+TEST_F(RankingWindow, TheUsersCodePageCarriesItsKeywordsIntoTheRequestAndTheProfile)
+{
+    ASSERT_TRUE(Platform::setCodePage(1251));
+    openShop();
+    myPreference().setPromptConnection(0);
+    QTest::keyClick(w->txtKeyword, Qt::Key_A, Qt::ControlModifier);
+    TestSupport::typeText(w->txtKeyword, u"купить"_s);
+    env.dialogs.answerInput(u"Магазин"_s);
+    clickOn(w->Command2[0]);
+    const QByteArray profiles = TestSupport::TestEnvironment::readFile(profileFile());
+    EXPECT_TRUE(profiles.contains("\r\n[\xCC\xE0\xE3\xE0\xE7\xE8\xED]\r\n")) << profiles.constData();
+    EXPECT_TRUE(profiles.contains("\r\nKeyword=\xEA\xF3\xEF\xE8\xF2\xFC\r\n")) << profiles.constData();
+
+    env.dialogs.answerMessage(Platform::No);   // the end of the run's question
+    clickOn(w->Command1[0]);
+    ASSERT_TRUE(Platform::waitUntil([this] { return !w->ranking().isRunning(); }, 8000));
+    ASSERT_FALSE(server.requests().isEmpty());
+    const QByteArray first = server.requests()[0];
+    EXPECT_TRUE(first.left(first.indexOf('\r')).contains("q=\xEA\xF3\xEF\xE8\xF2\xFC")) << first.constData();
+
+    w->close();
+    TestSupport::TestEnvironment::dropQueuedCalls();
+    open();
+    EXPECT_EQ(profileNames(), (QStringList{u"Shop"_s, u"Магазин"_s}));
+    TestSupport::chooseItem(w->cboProfile, 1);
+    EXPECT_EQ(w->txtKeyword->text(), u"купить"_s);
+    EXPECT_EQ(env.dialogs.prompts().size(), 2);   // the name asked for and the end of the run
+}

@@ -2,6 +2,7 @@
 
 #include "core/clsPreference.h"
 #include "core/modStartUp.h"
+#include "platform/AnsiCodec.h"
 #include "platform/CommandLine.h"
 #include "platform/Shell.h"
 #include "transport/frmHTTP.h"
@@ -23,6 +24,7 @@ TestEnvironment::TestEnvironment()
     qputenv("VELQUIST_CONFIG", settingsFolder().toUtf8());
     qputenv("VELQUIST_VENDOR_HOST", "127.0.0.1:9");
     qputenv("VELQUIST_LOOPBACK_ONLY", "1");
+    qputenv("VELQUIST_CODEPAGE", "1252");
     Platform::setCommandLineArguments({});
     resetProcessState();
     dialogs.install();
@@ -39,6 +41,9 @@ TestEnvironment::~TestEnvironment()
     Platform::setShellHook(nullptr);
     dialogs.uninstall();
     modDSSock::closeLogFiles();
+    // A test that set another code page leaves Windows-1252 to the next.
+    Platform::setCodePage(1252);
+    qputenv("VELQUIST_CODEPAGE", "1252");
 }
 
 // What one test leaves in the process must not reach the next one when a whole test program runs
@@ -48,6 +53,7 @@ TestEnvironment::~TestEnvironment()
 void TestEnvironment::resetProcessState()
 {
     myPreference() = clsPreference();
+    Platform::setCodePage(1252);
     modDSSock::closeLogFiles();
     delete frmHTTP::loadedInstance();
     frmHTTP::setIntervals({});

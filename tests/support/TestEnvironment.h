@@ -1,6 +1,7 @@
 #pragma once
 // Every test gets its own program folder, engine data folder and settings store in a temp
-// folder, scripted dialogs (an unexpected dialog fails the test) and a recorded shell.
+// folder, scripted dialogs (an unexpected dialog fails the test) and a recorded shell, and runs in
+// Windows-1252 unless it sets another code page (put back after it).
 #include <gtest/gtest.h>
 
 #include <QStringList>
