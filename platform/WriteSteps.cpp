@@ -172,6 +172,59 @@ WriteFailureHook &writeFailureHook()
     return hook;
 }
 
+namespace {
+
+ReadOnlyHook &readOnlyHook()
+{
+    static ReadOnlyHook hook;
+    return hook;
+}
+
+thread_local QString t_lastWriteFailure;
+
+} // namespace
+
+void setReadOnlyHook(ReadOnlyHook hook)
+{
+    readOnlyHook() = std::move(hook);
+}
+
+bool isReadOnly(const QFileInfo &fileOrFolder)
+{
+    return !fileOrFolder.isWritable() || (readOnlyHook() && readOnlyHook()(fileOrFolder.absoluteFilePath()));
+}
+
+bool failWrite(const QString &reason)
+{
+    t_lastWriteFailure = reason;
+    return false;
+}
+
+void forgetWriteFailure()
+{
+    t_lastWriteFailure.clear();
+}
+
+QString lastWriteFailure()
+{
+    return t_lastWriteFailure;
+}
+
+QString readOnlyReason()
+{
+    return QStringLiteral("the file is read-only");
+}
+
+QString folderNotWritableReason(const QString &error)
+{
+    return QStringLiteral("its folder can not be written to (") + error + u')';
+}
+
+QString writingFailedReason(const QString &error)
+{
+    return QStringLiteral("writing failed (") + error + u')';
+}
+
 KillPointHook &killPointHook()
 {
     static KillPointHook hook;

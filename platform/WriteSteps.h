@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringView>
 
@@ -68,6 +69,19 @@ bool isPlainFileName(const QString &name);
 
 // The hook setWriteFailureHook sets (empty when none).
 WriteFailureHook &writeFailureHook();
+// Whether the file or folder is read-only, for the user or through setReadOnlyHook.
+bool isReadOnly(const QFileInfo &fileOrFolder);
+
+// Notes why a write failed (lastWriteFailure) and returns false; forgetWriteFailure clears it
+// when a write begins.
+bool failWrite(const QString &reason);
+void forgetWriteFailure();
+// The reasons a write gives.
+QString readOnlyReason();
+QString folderNotWritableReason(const QString &error);
+QString writingFailedReason(const QString &error);
+// The error a write that setWriteFailureHook failed stands for.
+inline const QString kDiskFullError = QStringLiteral("No space left on device");
 
 // Each step of a set (a copy, an old name, a journal, a mark, a move, a removal) first calls
 // killPoint with the path it acts on: a test's hook (setKillPointHook) may end the process there.
