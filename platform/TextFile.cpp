@@ -40,12 +40,12 @@ QString writeFailureText(const QString &path)
 {
     const QFileInfo info(path);
     // A file that can not be read first is not written either.
-    QString reason = info.isDir()                           ? QStringLiteral("a folder has its name")
-                     : info.exists() && !info.isReadable() ? QStringLiteral("it can not be read")
-                                                           : lastWriteFailure();
+    QString reason = info.isDir()                            ? QStringLiteral("a folder has its name")
+                     : info.exists() && !info.isReadable()  ? QStringLiteral("it can not be read")
+                     : !QDir(info.absolutePath()).exists() ? QStringLiteral("its folder is missing")
+                                                            : lastWriteFailure();
     if (reason.isEmpty())
-        reason = QDir(info.absolutePath()).exists() ? QStringLiteral("the reason is not known")
-                                                    : QStringLiteral("its folder could not be made");
+        reason = QStringLiteral("the reason is not known");
     return QStringLiteral("The file ") + path + QStringLiteral(" could not be written: ") + reason + u'.';
 }
 
