@@ -28,13 +28,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 // Names the file and the reason its write failed.
 std::runtime_error cannotWrite(const QString &file)
 {
-    const QFileInfo info(file);
-    // A file that can not be read first is not written either.
-    const QString reason = info.isDir()                           ? QStringLiteral("a folder has its name")
-                           : info.exists() && !info.isReadable() ? QStringLiteral("it can not be read")
-                                                                 : Platform::lastWriteFailure();
-    const QString message = QStringLiteral("The file ") + file + QStringLiteral(" could not be written: ") + reason + u'.';
-    return std::runtime_error(message.toStdString());
+    return std::runtime_error(Platform::writeFailureText(file).toStdString());
 }
 
 // Writes one value of the project list; a failure is an error of the calling command.
