@@ -277,8 +277,10 @@ QStringList CustomEngineStore::categoryItems(const QString &name, const QString 
 // "cannot write A and B (the file is read-only)": the files and why the write just made failed.
 QString CustomEngineStore::cannotWrite(const QString &files)
 {
-    const QString reason = Platform::lastWriteFailure();
-    return QStringLiteral("cannot write ") + files + QStringLiteral(" (") + (reason.isEmpty() ? QStringLiteral("the reason is not known") : reason) + u')';
+    QString reason = Platform::lastWriteFailure();
+    if (reason.isEmpty())
+        reason = QStringLiteral("the reason is not known");
+    return QStringLiteral("cannot write ") + files + QStringLiteral(" (") + reason + u')';
 }
 
 bool CustomEngineStore::fail(const QString &error)

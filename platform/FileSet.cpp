@@ -219,7 +219,8 @@ bool FileSet::finish()
     closeOpenFile(!synced);
     added.existed = QFileInfo::exists(added.target);
     if (!synced || (added.existed && !keepOldName(added.target))) {
-        failWrite(synced ? QStringLiteral("the old file could not be kept aside") : writingFailedReason(QStringLiteral("the disk did not take it")));
+        failWrite(synced ? QStringLiteral("the old file could not be kept aside")
+                         : writingFailedReason(QStringLiteral("it could not be flushed to the disk")));
         QFile::remove(added.target + kNewSuffix);
         abandon();
         return false;
