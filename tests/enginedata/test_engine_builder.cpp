@@ -646,10 +646,12 @@ TEST_F(Builder, AnExitWhoseWriteFailedAsksAndNoKeepsTheEngines)
             env.dialogs.uninstall();
             TestSupport::whenMessageBoxShows([&](QMessageBox &box) {
                 asked = box.text();
-                if (row.click != QMessageBox::NoButton)
-                    TestSupport::clickOn(box.button(row.click));
-                else
+                if (row.click == QMessageBox::NoButton)
                     TestSupport::pressKey(&box, row.key);
+                else if (QAbstractButton *button = box.button(row.click))
+                    TestSupport::clickOn(button);
+                else
+                    box.done(QMessageBox::Ok);   // a box without the question: the check of its text fails
             });
             if (row.menu)
                 chooseMenu(b->mnuFileItems[8]);
@@ -666,7 +668,10 @@ TEST_F(Builder, AnExitWhoseWriteFailedAsksAndNoKeepsTheEngines)
             EXPECT_EQ(frmEngineBuilder::loadedInstance(), nullptr);
             continue;
         }
-        ASSERT_EQ(frmEngineBuilder::loadedInstance(), b);
+        if (frmEngineBuilder::loadedInstance() != b) {
+            ADD_FAILURE() << "the window closed";
+            continue;
+        }
         EXPECT_TRUE(b->isVisible());
         EXPECT_EQ(engineNames(), (QStringList{u"Old"_s, name}));
         press(u"Exit"_s);
