@@ -81,6 +81,8 @@ public:
     void SendFile(int index);
 
     // The remote pane (frmFTPClientPanes.cpp).
+    // Lists a folder from inside it: where the server has not confirmed being there, the folder
+    // change goes first and its reply lists the folder.
     void ListFile(const QString &szParams);
     // One line of the listing under way: its entry joins the listing, shown once it is whole.
     void addRemoteDir(const QString &sListData);

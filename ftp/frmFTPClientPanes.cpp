@@ -46,9 +46,19 @@ void frmFTPClient::ListFile(const QString &szParams)
 {
     if (modFTP::state().busy)
         return;
+    const QString path = szParams.isEmpty() ? u"/"_s : szParams;
+    // A folder is listed from inside it, with a bare LIST: a server may read LIST's argument as a
+    // pattern, and "open dir" or "shop[1]" then lists as empty. While the server's folder is in
+    // doubt, the question already due lists the folder it names; until the server has confirmed
+    // being in the folder, the folder change goes first and its 250 lists it.
+    if (m_folderInDoubt)
+        return;
+    if (path != m_serverFolder) {
+        changeFolderTo(path);
+        return;
+    }
     CommandScope scope(this);
     Platform::setBusyPointer(true);
-    const QString path = szParams.isEmpty() ? u"/"_s : szParams;
     m_folderBeingListed = path;
     const auto listingEnded = qScopeGuard([this] {
         m_folderBeingListed.clear();
@@ -57,8 +67,7 @@ void frmFTPClient::ListFile(const QString &szParams)
     });
     enableSendFile();
     DisplayMessage(u"Reading the listing of "_s + path);
-    // A relative folder is the one the last CWD went into.
-    const Listing listing = listEntries(path.startsWith(u'/') ? u"LIST "_s + path : u"LIST"_s);
+    const Listing listing = listEntries(u"LIST"_s);
     if (m_closing || listing.reply == modFTP::kWithdrawn)
         return;   // the pane lists the folder the server went into next
     if (listing.whole) {

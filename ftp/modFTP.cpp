@@ -356,11 +356,11 @@ bool isStandIn(const QString &text, qsizetype i)
 
 } // namespace
 
-QString receivedText(const QString &bytesAsText)
+namespace {
+
+// UTF-8 where the bytes are valid UTF-8, else each byte above 127 as its stand-in.
+QString decodedOrKept(QByteArrayView bytes)
 {
-    if (!state().utf8)
-        return bytesAsText;
-    const QByteArray bytes = Platform::toAnsi(bytesAsText);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString text = utf8(bytes);
     if (!utf8.hasError())
@@ -371,6 +371,26 @@ QString receivedText(const QString &bytesAsText)
         kept += QChar(char16_t(value < 0x80 ? value : kStandInBase + value));
     }
     return kept;
+}
+
+} // namespace
+
+QString receivedText(const QString &bytesAsText)
+{
+    if (!state().utf8)
+        return bytesAsText;
+    // A path's names may be in different encodings: each is read on its own ("/" is never part
+    // of a UTF-8 sequence).
+    const QByteArray bytes = Platform::toAnsi(bytesAsText);
+    QString text;
+    for (QByteArrayView rest = bytes;;) {
+        const qsizetype slash = rest.indexOf('/');
+        text += decodedOrKept(slash < 0 ? rest : rest.first(slash));
+        if (slash < 0)
+            return text;
+        text += u'/';
+        rest = rest.sliced(slash + 1);
+    }
 }
 
 QString wireText(const QString &text)

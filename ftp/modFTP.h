@@ -137,8 +137,8 @@ void closeControl();
 // ---- The text of a session ----
 
 // What came in, one character per byte, as this session reads it: in the 8-bit code page, or in a
-// UTF-8 session as UTF-8. A line that is not valid UTF-8 keeps each byte above 127 as a stand-in
-// character of its own, so a name read from it goes back as the same bytes.
+// UTF-8 session as UTF-8, name by name between the "/"s of a path. A name that is not valid UTF-8
+// keeps each byte above 127 as a stand-in character of its own, so it goes back as the same bytes.
 QString receivedText(const QString &bytesAsText);
 // The bytes a command line goes out as, one character per byte.
 QString wireText(const QString &text);

@@ -12,6 +12,7 @@
 #include "platform/KeyedListView.h"
 #include "sitedata/clsMain.h"
 #include "sitedata/clsMainCustomCategory.h"
+#include "transport/HttpRequest.h"
 #include "transport/frmHTTP.h"
 #include "transport/modDSSockUrl.h"
 
@@ -22,6 +23,12 @@ const QString kGoUpText = QStringLiteral("<< ...");
 QString withSlash(const QString &text)
 {
     return text.endsWith(QLatin1Char('/')) ? text : text + QLatin1Char('/');
+}
+
+// The scheme of a directory's page: an https directory stays one, for the page fetch to refuse.
+QString schemeOf(const QString &address)
+{
+    return modDSSock::isHttpsAddress(address) ? address.trimmed().left(8) : QStringLiteral("http://");
 }
 
 } // namespace
@@ -137,7 +144,7 @@ void CustomCategoryBrowser::retrieveSubCategory(QTreeWidgetItem *mySelectedItem)
     QString address = withSlash(frmMain::controlTag(engines));
     resetSubCategoryList(address);
     if (tag.startsWith(QLatin1Char('/'))) {
-        address = QStringLiteral("http://") + modDSSock::getHostName(address) + tag;
+        address = schemeOf(address) + modDSSock::getHostName(address) + tag;
         if (clsMainCustomCategory::isEngine(engines->currentText(), clsMainCustomCategory::kUnderscoreEngine)) {
             QString shown = tag;
             shown.replace(QLatin1Char('_'), QLatin1Char(' '));

@@ -303,7 +303,8 @@ void SitePages::cmdGetSiteInfo_Click()
 {
     const QString prompt = QStringLiteral("Get site Title, Keywords and Description from your web site.\r\n\r\n")
         + QStringLiteral("Please enter your web site URL and click on the 'OK' button:");
-    QString url = Platform::inputBox(prompt, QStringLiteral("Get Site Details"), m_sSiteInfoURL);
+    // Blanks around the address are no part of it: " https://..." is an https address.
+    QString url = Platform::inputBox(prompt, QStringLiteral("Get Site Details"), m_sSiteInfoURL).trimmed();
     if (url.isEmpty())
         return;
     if (url.left(4).compare(QLatin1String("http"), Qt::CaseInsensitive) != 0)

@@ -3,6 +3,7 @@
 // (project page, site pages, engines page). Its controls are public members named as the rest of
 // the program addresses them; the data work is done by its clsMain.
 #include <memory>
+#include <stdexcept>
 
 #include <QMainWindow>
 #include <QMap>
@@ -102,6 +103,8 @@ public:
     // Stores the project page's description; false (box shown, nothing stored) when refused.
     bool saveProjectDescription(QTreeWidgetItem *node);
     bool saveWebSite(const QString &sWebFileName, const QString &sFileLocation);
+    // Save As's file dialog and questions; the file to write, empty when the user gave up.
+    QString askSaveAsFile();
     // "ImportWebForm" imports web form data; anything else adds an existing web site file.
     void addWebSite(const QString &sType = QString());
     // The folder of web site files created by name.
@@ -286,6 +289,10 @@ private:
     void showPageSet(QTabWidget *pageSet);
     void releaseData();
     static void showWriteFailure(const QString &failure);
+    // The error of a file that could not be written, naming the file and the reason.
+    static std::runtime_error writeFailure(const QString &file);
+    // Writes one value of the project list; a failure throws writeFailure's error.
+    static void writeProjectList(const QString &section, const QString &key, const QString &value);
     // Consumes the flags that skip one auto-save; true when this one is skipped.
     bool autoSaveSkipped();
     // The close's own save: true when the window may close.

@@ -25,20 +25,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Names the file and the reason its write failed.
-std::runtime_error cannotWrite(const QString &file)
-{
-    return std::runtime_error(Platform::writeFailureText(file).toStdString());
-}
-
-// Writes one value of the project list; a failure is an error of the calling command.
-void writeProjectList(const QString &section, const QString &key, const QString &value)
-{
-    const QString file = clsMain::projectListPath();
-    if (!ProjectList::storeValue(file, section, key, value))
-        throw cannotWrite(file);
-}
-
 // The project list holds the site's file relative to the program folder when it lies in it; a path
 // it can not hold is refused where it is picked.
 bool refuseUnheldSitePath(const QString &file, const QString &title)
@@ -66,6 +52,18 @@ private:
 };
 
 } // namespace
+
+std::runtime_error frmMain::writeFailure(const QString &file)
+{
+    return std::runtime_error(Platform::writeFailureText(file).toStdString());
+}
+
+void frmMain::writeProjectList(const QString &section, const QString &key, const QString &value)
+{
+    const QString file = clsMain::projectListPath();
+    if (!ProjectList::storeValue(file, section, key, value))
+        throw writeFailure(file);
+}
 
 QString frmMain::projectsFolder()
 {
@@ -162,7 +160,7 @@ frmMain::SaveOutcome frmMain::saveShownData(QString &failure, QTreeWidgetItem *n
                 Platform::setItemTag(node, entry + QStringLiteral("|") + path);
             }
             if (!m_clsMain->saveWebsiteFile(path))
-                throw cannotWrite(path);
+                throw writeFailure(path);
         } else if (image == QLatin1String("ProjectFolder") || image == QLatin1String("ProjectFolderOpen")) {
             return saveProjectDescription(node) ? SaveOutcome::Saved : SaveOutcome::Refused;
         }
@@ -175,6 +173,40 @@ frmMain::SaveOutcome frmMain::saveShownData(QString &failure, QTreeWidgetItem *n
     return SaveOutcome::Saved;
 }
 
+QString frmMain::askSaveAsFile()
+{
+    QDir().mkpath(projectsFolder());
+    // The dialog proposes the site's own file name in the projects folder.
+    QString currentPath;
+    QString entryNumber = Platform::itemTag(m_currentNode);
+    modCommon::splitAtBar(entryNumber, currentPath);
+    int filterIndex = 1;
+    QString file = modCommon::showFileDialog(
+        true, QStringLiteral("Tarnell Website File(*.vqs)|*.vqs|Text File(*.txt)|*.txt|All Files(*.*)|*.*|"),
+        projectsFolder() + QStringLiteral("/") + QFileInfo(currentPath).fileName(), filterIndex);
+    if (file.isEmpty())
+        return {};
+    if (filterIndex == 1 && !endsWithIgnoringCase(file, QStringLiteral(".vqs")))
+        file += QStringLiteral(".vqs");
+    else if (filterIndex == 2 && !endsWithIgnoringCase(file, QStringLiteral(".txt")))
+        file += QStringLiteral(".txt");
+    if (file.contains(QLatin1Char('|'))) {
+        // The project list separates name and path by "|".
+        Platform::msgBox(QStringLiteral("The file name cannot contain '|'."), Platform::Information,
+                         QStringLiteral("Save Web Site"));
+        return {};
+    }
+    if (refuseUnheldSitePath(file, QStringLiteral("Save Web Site")))
+        return {};
+    if (Platform::fileExists(file)
+        && Platform::msgBox(QStringLiteral("The file ") + file + QStringLiteral(" already exists.") + kCrLf
+                                + QStringLiteral("Do you want to replace it?"),
+                            Platform::YesNo | Platform::Information, QStringLiteral("Save Web Site"))
+            == Platform::No)
+        return {};
+    return file;
+}
+
 bool frmMain::saveWebSite(const QString &sWebFileName, const QString &sFileLocation)
 {
     Q_UNUSED(sWebFileName);   // the entry number is always taken from the current node's tag
@@ -185,42 +217,19 @@ bool frmMain::saveWebSite(const QString &sWebFileName, const QString &sFileLocat
         return false;
     WindowDisabled disabled(this);
     try {
-        QString file = sFileLocation;
-        if (file.isEmpty()) {
-            QDir().mkpath(projectsFolder());
-            // The dialog proposes the site's own file name in the projects folder.
-            QString currentPath;
+        const QString file = sFileLocation.isEmpty() ? askSaveAsFile() : sFileLocation;
+        if (file.isEmpty())
+            return false;
+        if (!m_clsMain->saveWebsiteFile(file))
+            throw writeFailure(file);
+        if (sFileLocation.isEmpty()) {
+            // Only a file that was written takes the site's entry: until then it stays on its old file.
             QString entryNumber = Platform::itemTag(node);
-            modCommon::splitAtBar(entryNumber, currentPath);
-            int filterIndex = 1;
-            file = modCommon::showFileDialog(
-                true, QStringLiteral("Tarnell Website File(*.vqs)|*.vqs|Text File(*.txt)|*.txt|All Files(*.*)|*.*|"),
-                projectsFolder() + QStringLiteral("/") + QFileInfo(currentPath).fileName(), filterIndex);
-            if (file.isEmpty())
-                return false;
-            if (filterIndex == 1 && !endsWithIgnoringCase(file, QStringLiteral(".vqs")))
-                file += QStringLiteral(".vqs");
-            else if (filterIndex == 2 && !endsWithIgnoringCase(file, QStringLiteral(".txt")))
-                file += QStringLiteral(".txt");
-            if (file.contains(QLatin1Char('|'))) {
-                // The project list separates name and path by "|".
-                Platform::msgBox(QStringLiteral("The file name cannot contain '|'."), Platform::Information,
-                                 QStringLiteral("Save Web Site"));
-                return false;
-            }
-            if (refuseUnheldSitePath(file, QStringLiteral("Save Web Site")))
-                return false;
-            if (Platform::fileExists(file)
-                && Platform::msgBox(QStringLiteral("The file ") + file + QStringLiteral(" already exists.") + kCrLf
-                                        + QStringLiteral("Do you want to replace it?"),
-                                    Platform::YesNo | Platform::Information, QStringLiteral("Save Web Site"))
-                    == Platform::No)
-                return false;
+            QString oldPath;
+            modCommon::splitAtBar(entryNumber, oldPath);
             writeProjectList(node->parent()->text(0), entryNumber, ProjectList::siteEntry(node->text(0), file));
             Platform::setItemTag(node, entryNumber + QStringLiteral("|") + file);
         }
-        if (!file.isEmpty() && !m_clsMain->saveWebsiteFile(file))
-            throw cannotWrite(file);
         return true;
     } catch (const std::exception &error) {
         const QString text = QString::fromStdString(error.what());
@@ -286,7 +295,7 @@ void frmMain::addWebSite(const QString &sType)
                 clearWebsiteFields();
             m_clsMain->getWebFormData(file);
             if (!m_clsMain->saveWebsiteFile(siteFile))
-                throw cannotWrite(siteFile);
+                throw writeFailure(siteFile);
         } else {
             m_clsMain->loadWebsiteFile(file);
         }

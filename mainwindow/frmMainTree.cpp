@@ -316,9 +316,7 @@ bool frmMain::renameNode(QTreeWidgetItem *node, const QString &NewString, bool e
             QString path;
             modCommon::splitAtBar(entry, path);
             const QString project = node->parent() ? node->parent()->text(0) : QString();
-            if (!ProjectList::storeValue(clsMain::projectListPath(), project, entry, ProjectList::siteEntry(NewString, path)))
-                throw std::runtime_error("The project list " + clsMain::projectListPath().toStdString()
-                                         + " cannot be written.");
+            writeProjectList(project, entry, ProjectList::siteEntry(NewString, path));
             rekeyNode(node, newKey);
             fraSiteInfo[1]->setTitle(NewString);
         }
@@ -422,8 +420,10 @@ void frmMain::mnuPopupItems_Click(int Index)
 
 void frmMain::mnuFileItems_Click(int Index)
 {
-    // Save and Save As write the node themselves; Exit's close saves it, asking when that fails.
-    if (Index != 7 && Index != 8 && Index != 15 && !autoSave())
+    // Save and Save As write the node themselves; Exit's close saves it, asking when that fails;
+    // a removal gives up the node's edits with the node, as the Delete key does.
+    const bool savesFirst = Index != 1 && Index != 4 && Index != 7 && Index != 8 && Index != 15;
+    if (savesFirst && !autoSave())
         return;
     // The handlers re-check the kind of node only: the pop-up offers Delete and Save of a site
     // while the engines page is showing, and they must then do what they say.
@@ -618,9 +618,7 @@ void frmMain::removeSelectedNode()
             QString entry = Platform::itemTag(node);
             QString path;
             modCommon::splitAtBar(entry, path);
-            if (!ProjectList::storeValue(clsMain::projectListPath(), node->parent()->text(0), entry, QString()))
-                throw std::runtime_error("The project list " + clsMain::projectListPath().toStdString()
-                                         + " cannot be written.");
+            writeProjectList(node->parent()->text(0), entry, QString());
         }
         QTreeWidgetItem *parent = node->parent();
         const int at = parent->indexOfChild(node);

@@ -163,9 +163,9 @@ bool FileSet::start(const QString &path)
     QString refusal;
     if (target.isEmpty())
         refusal = QStringLiteral("it can not be one of a set's files");
-    else if (existing.exists() && isReadOnly(existing))
+    else if (isReadOnly(target))
         refusal = readOnlyReason();
-    else if (isReadOnly(QFileInfo(existing.absolutePath())))
+    else if (isReadOnly(existing.absolutePath()))
         refusal = folderNotWritableReason(QStringLiteral("Permission denied"));
     if (!refusal.isEmpty()) {
         failWrite(refusal);

@@ -59,9 +59,10 @@ bool writeBinaryFileAtomically(const QString &path, const QByteArray &bytes,
     const QFileInfo existing(target);
     if (existing.isDir())
         return failWrite(QStringLiteral("a folder has its name"));
-    if (existing.exists() && isReadOnly(existing))
+    if (isReadOnly(target))
         return failWrite(readOnlyReason());
-    if (const QFileInfo folder(existing.absolutePath()); folder.exists() && isReadOnly(folder))
+    // Said as opening the temporary copy in it would say it, whoever runs the program.
+    if (isReadOnly(existing.absolutePath()))
         return failWrite(folderNotWritableReason(QStringLiteral("Permission denied")));
     QFile file;
     if (!openTemp(target, file))

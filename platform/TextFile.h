@@ -36,10 +36,11 @@ QString writeFailureText(const QString &path);
 // take its target's place). An empty hook ends this.
 using WriteFailureHook = std::function<bool(const QString &path)>;
 void setWriteFailureHook(WriteFailureHook hook);
-// Tests make a file or a folder one that nobody may change, root included: while a hook is set,
-// a file or folder whose path it accepts is refused as a read-only one is, for the same reason.
-using ReadOnlyHook = std::function<bool(const QString &path)>;
-void setReadOnlyHook(ReadOnlyHook hook);
+
+// Tests make files and folders read-only to every user, root included, as permissions make them
+// for everyone else: while a hook is set, an existing file or folder whose absolute path it
+// accepts counts as one that may not be written. An empty hook ends this.
+void setReadOnlyHook(WriteFailureHook hook);
 
 // Replaces the file with the text's bytes atomically; false on failure.
 bool writeTextFileAtomically(const QString &path, const QString &text);

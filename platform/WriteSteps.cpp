@@ -174,9 +174,9 @@ WriteFailureHook &writeFailureHook()
 
 namespace {
 
-ReadOnlyHook &readOnlyHook()
+WriteFailureHook &readOnlyHook()
 {
-    static ReadOnlyHook hook;
+    static WriteFailureHook hook;
     return hook;
 }
 
@@ -184,14 +184,15 @@ thread_local QString t_lastWriteFailure;
 
 } // namespace
 
-void setReadOnlyHook(ReadOnlyHook hook)
+void setReadOnlyHook(WriteFailureHook hook)
 {
     readOnlyHook() = std::move(hook);
 }
 
-bool isReadOnly(const QFileInfo &fileOrFolder)
+bool isReadOnly(const QString &path)
 {
-    return !fileOrFolder.isWritable() || (readOnlyHook() && readOnlyHook()(fileOrFolder.absoluteFilePath()));
+    const QFileInfo info(path);
+    return info.exists() && (!info.isWritable() || (readOnlyHook() && readOnlyHook()(info.absoluteFilePath())));
 }
 
 bool failWrite(const QString &reason)

@@ -13,7 +13,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
 #include <QString>
 #include <QStringView>
 
@@ -69,8 +68,6 @@ bool isPlainFileName(const QString &name);
 
 // The hook setWriteFailureHook sets (empty when none).
 WriteFailureHook &writeFailureHook();
-// Whether the file or folder is read-only, for the user or through setReadOnlyHook.
-bool isReadOnly(const QFileInfo &fileOrFolder);
 
 // Notes why a write failed (lastWriteFailure) and returns false; forgetWriteFailure clears it
 // when a write begins.
@@ -82,6 +79,10 @@ QString folderNotWritableReason(const QString &error);
 QString writingFailedReason(const QString &error);
 // The error a write that setWriteFailureHook failed stands for.
 inline const QString kDiskFullError = QStringLiteral("No space left on device");
+
+// An existing file or folder that may not be written: by its permissions, or by the hook
+// setReadOnlyHook sets.
+bool isReadOnly(const QString &path);
 
 // Each step of a set (a copy, an old name, a journal, a mark, a move, a removal) first calls
 // killPoint with the path it acts on: a test's hook (setKillPointHook) may end the process there.

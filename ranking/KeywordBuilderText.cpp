@@ -3,6 +3,7 @@
 #include "core/modCommonHtml.h"
 #include "platform/AnsiCodec.h"
 #include "ranking/RankingSearch.h"
+#include "transport/HttpReplyReader.h"
 
 namespace KeywordBuilderText {
 
@@ -86,12 +87,11 @@ QString getKeywords(const QString &page, bool onePerLine)
 
 QString noPageReason(int statusCode)
 {
+    if (HttpReplyReader::isRedirect(statusCode))
+        return QStringLiteral("too many redirects");
     switch (statusCode) {
     case 0:
         return QStringLiteral("no connection");
-    case 301:
-    case 302:
-        return QStringLiteral("too many redirects");
     case 401:
     case 407:
         return QStringLiteral("login refused");

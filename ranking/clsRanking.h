@@ -146,8 +146,9 @@ public:
     // `engine.nextPageURL`; empty when there is none, which ends the engine. A link engine finds
     // the first marker present (NextPage1, else NextPage2, else NextPage3), then scans back from
     // it at most 2000 characters for the opener NextPage4 (set to "href=" when empty) and takes
-    // the text between them. An address not starting with "http://" is joined to EngineURL; a
-    // ":80" right after the host is dropped. A "Button" engine's address is built from its
+    // the text between them. An address not starting with "http://" or "https://" is joined to
+    // EngineURL (an https one is kept whole, and its request ends the engine with that reason);
+    // a ":80" right after the host is dropped. A "Button" engine's address is built from its
     // template with `keywords` and `pageNumber` × Start.
     static QString nextPageURL(RankingEngine &engine, QStringView pageText, qint64 pageNumber,
                                const QString &keywords);

@@ -9,6 +9,7 @@ namespace {
 using RankingSearch::startsWith;
 
 const QString kHttp = QStringLiteral("http://");
+const QString kHttps = QStringLiteral("https://");
 // How far back from the marker the link's opener may lie.
 constexpr qsizetype kMaxLinkLength = 2000;
 
@@ -47,12 +48,14 @@ std::optional<QString> linkBeforeMarker(QStringView page, qsizetype marker, QStr
     return std::nullopt;
 }
 
-// A link not starting with "http://" is joined to the engine's address with exactly one "/".
+// A link of its own scheme is taken whole, an https one too (its request refuses it); any other is
+// joined to the engine's address with exactly one "/". Blanks around the link are no part of it.
 QString absoluteURL(const QString &engineURL, const QString &link)
 {
-    if (startsWith(link, kHttp))
-        return link;
-    return joinedToEngine(engineURL, link);
+    const QString address = link.trimmed();
+    if (startsWith(address, kHttp) || startsWith(address, kHttps))
+        return address;
+    return joinedToEngine(engineURL, address);
 }
 
 // "http://host:80/x" names the same page as "http://host/x".

@@ -20,6 +20,7 @@
 #include "transport/HttpClient.h"
 #include "transport/frmHTTP.h"
 #include "transport/HttpReply.h"
+#include "transport/HttpReplyReader.h"
 #include "transport/HttpRequest.h"
 #include "platform/modDSSockLog.h"
 #include "transport/modDSSockUrl.h"
@@ -33,11 +34,6 @@ const QString kTitle = u"Web Ranking"_s;
 bool hasEnded(qint16 status)
 {
     return status == clsRanking::kCancelled || status == clsRanking::kCompleted || status == clsRanking::kFailed;
-}
-
-bool isRedirect(int status)
-{
-    return status == 301 || status == 302;
 }
 
 // Where a page is written while it arrives: a name of the run's own, so that the page an earlier
@@ -297,7 +293,8 @@ void clsRanking::Http1_Done(int index, const QString &body, int resultCode, cons
     // Every whole reply, a redirect's too, stands in the arriving page's file.
     run->replyWritten = true;
     const QString current = Http1[std::size_t(index)]->url();
-    const QString target = isRedirect(status) ? modDSSock::resolveLocation(current, run->location) : QString();
+    const QString target =
+        HttpReplyReader::isRedirect(status) ? modDSSock::resolveLocation(current, run->location) : QString();
     if (modDSSock::isHttpsAddress(target)) {
         const QString reason = modDSSock::httpsRedirectRefusal(target);
         modDSSock::writeErrorLog(u"Ranking_httpError: "_s + reason + u": "_s + current);

@@ -9,9 +9,11 @@
 
 namespace {
 
-QString writeFailedText(const QString &file)
+// With the reason when the write itself failed.
+QString writeFailedText(const QString &file, const QString &reason = QString())
 {
-    return QStringLiteral("The project list ") + file + QStringLiteral(" could not be written.");
+    return QStringLiteral("The project list ") + file + QStringLiteral(" could not be written")
+        + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason) + u'.';
 }
 
 QString readFailedText(const QString &file)
@@ -75,7 +77,7 @@ bool clsMain::removeProject(const QString &sName)
     if (!list->removeProject(sName))
         return true;
     if (!list->commit()) {
-        reportError(QStringLiteral("removeProject_Error: "), writeFailedText(file));
+        reportError(QStringLiteral("removeProject_Error: "), writeFailedText(file, Platform::lastWriteFailure()));
         return false;
     }
     return true;

@@ -15,6 +15,7 @@
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
 #include "platform/KeyedListView.h"
+#include "transport/HttpRequest.h"
 #include "transport/frmHTTP.h"
 #include "transport/modDSSockSocket.h"
 #include "transport/modDSSockUrl.h"
@@ -200,7 +201,8 @@ void frmAddURLFromWeb::removeFilters()
 
 void frmAddURLFromWeb::startFetch()
 {
-    m_sPageURL = withoutScheme(txtWebURL->text());
+    const QString typed = txtWebURL->text().trimmed();
+    m_sPageURL = withoutScheme(typed);
     StatusBar1->setPanelText(1, QStringLiteral("Connecting to : ") + m_sPageURL);
     Platform::setBusyPointer(true);
 
@@ -222,7 +224,8 @@ void frmAddURLFromWeb::startFetch()
     m_bFetching = true;
     frmHTTP *fetch = frmHTTP::instance();
     fetch->Tag = kRequestKind;
-    fetch->Connect(m_sPageURL);
+    // Without its scheme an https page would be asked for over plain HTTP: it goes to be refused.
+    fetch->Connect(modDSSock::isHttpsAddress(typed) ? typed : m_sPageURL);
 }
 
 void frmAddURLFromWeb::cancelFetch()

@@ -50,13 +50,8 @@ QString pathOfAction(const QString &action)
 // Whether the reply moved the action to an https address.
 bool movedToHttps(const modDSSock::SubmitSocket &record)
 {
-    if (record.httpStatus != 301 && record.httpStatus != 302)
-        return false;
-    for (const QString &line : record.Header.split(u'\n')) {
-        if (const std::optional<QString> location = HttpReply::fieldValue(line, "Location"_L1))
-            return modDSSock::isHttpsAddress(modDSSock::resolveLocation(record.Action, *location));
-    }
-    return false;
+    return record.reply.redirects()
+           && modDSSock::isHttpsAddress(modDSSock::resolveLocation(record.Action, record.reply.location()));
 }
 
 void appendCapped(QString &text, const QString &line)

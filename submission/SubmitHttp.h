@@ -43,8 +43,8 @@ void actionHostAndPort(const QString &action, QString &host, int &port);
 bool readReplyLine(modDSSock::SubmitSocket &record, const QString &line);
 
 // The status of a reply that is over: the server closed, or readReplyLine said so. A reply that is
-// not whole (nothing, no status line, closed inside the header or the body) is Failed; a 301 or
-// 302 to an https address has not taken the submission either.
+// not whole (nothing, no status line, closed inside the header or the body) is Failed; a redirect
+// (HttpReplyReader::isRedirect) to an https address has not taken the submission either.
 int statusOnClose(const modDSSock::SubmitSocket &record);
 
 // The report text of a status.

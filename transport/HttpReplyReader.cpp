@@ -36,15 +36,29 @@ HttpReplyReader::State HttpReplyReader::headerLine(const QString &line)
     return m_state;
 }
 
-// A length that cannot be read, or two that differ, leave no way to tell where the body ends.
+bool HttpReplyReader::isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The first Location names where a redirect goes. A length that cannot be read, or two that
+// differ, leave no way to tell where the body ends.
 void HttpReplyReader::readField(const QString &line)
 {
-    const std::optional<QString> text = HttpReply::fieldValue(line, "Content-Length"_L1);
-    if (!text)
+    const std::optional<std::pair<QString, QString>> field = HttpReply::field(line);
+    if (!field)
         return;
-    const std::optional<qint64> length = HttpReply::lengthValue(*text);
+    const auto &[name, text] = *field;
+    if (name.compare("Location"_L1, Qt::CaseInsensitive) == 0) {
+        if (!m_location)
+            m_location = text;
+        return;
+    }
+    if (name.compare("Content-Length"_L1, Qt::CaseInsensitive) != 0)
+        return;
+    const std::optional<qint64> length = HttpReply::lengthValue(text);
     if (!length || (m_length && *m_length != *length)) {
-        m_badLength = m_length ? QString::number(*m_length) + u" and "_s + *text : *text;
+        m_badLength = m_length ? QString::number(*m_length) + u" and "_s + text : text;
         fail(State::BadLength);
         return;
     }

@@ -4,7 +4,8 @@
 // header ends with an empty line and its body reaches the Content-Length the header announced.
 // Without Content-Length the body runs to the close. The clients feed it their header lines and
 // count their body bytes through it; what they keep of the bytes, and what a failure means to
-// the user, stays theirs.
+// the user, stays theirs. It also says whether a reply is a redirect and where to: every client
+// that follows a redirect follows the same codes.
 #include <limits>
 #include <optional>
 
@@ -50,6 +51,12 @@ public:
     bool failed() const { return m_state != State::Reading && !isWhole(m_state); }
     // The code of the status line; nothing before it or when it is unreadable (HttpReply::statusCode).
     std::optional<int> status() const { return m_status; }
+    // The codes that move a page elsewhere: 301, 302, 303, 307 and 308.
+    static bool isRedirect(int status);
+    // Whether the status line carries one of those codes.
+    bool redirects() const { return m_status && isRedirect(*m_status); }
+    // The value of the first Location field (HttpReply::fieldValue); empty when there is none.
+    QString location() const { return m_location.value_or(QString()); }
     std::optional<qint64> contentLength() const { return m_length; }
     qint64 headerBytes() const { return m_headerBytes; }
     qint64 bodyBytesReceived() const { return m_body; }
@@ -69,6 +76,7 @@ private:
     std::optional<int> m_status;
     std::optional<qint64> m_length;
     QString m_badLength;
+    std::optional<QString> m_location;
     qint64 m_headerBytes = 0;
     qint64 m_body = 0;
 };

@@ -110,7 +110,7 @@ QString httpsReason()
 
 QString httpsRefusal(const QString &url)
 {
-    return url + u" is "_s + httpsReason();
+    return url.trimmed() + u" is "_s + httpsReason();
 }
 
 QString httpsRedirectRefusal(const QString &url)

@@ -47,7 +47,7 @@ struct HttpRequest {
 // Whether `url` asks for TLS ("https:" in any case). No request of this program can carry one:
 // every client refuses such an address, typed or reached by a redirect, with the reasons below.
 bool isHttpsAddress(const QString &url);
-// "<url> is an https address; Velquist reaches pages over plain HTTP only"
+// "<url> is an https address; Velquist reaches pages over plain HTTP only", blanks around <url> trimmed
 QString httpsRefusal(const QString &url);
 // "the server moved the page to <url>, an https address; Velquist reaches pages over plain HTTP only"
 QString httpsRedirectRefusal(const QString &url);

@@ -144,7 +144,6 @@ void frmHTTP::resetSocket2()
 {
     m_pageText.clear();
     m_headerText.clear();
-    m_location.clear();
     m_reply = HttpReplyReader();
     m_cutAtCap = false;
 }
@@ -371,8 +370,6 @@ void frmHTTP::readHeaderLine(const QString &line)
         endNotWhole(m_reply.state());
         return;
     }
-    if (const std::optional<QString> location = HttpReply::fieldValue(line, "Location"_L1))
-        m_location = *location;
     waitForCloseOnceWhole();
 }
 
@@ -477,7 +474,7 @@ void frmHTTP::closeHandling()
     const int status = statusCode();
     if (!HttpReplyReader::isWhole(end) && !m_cutAtCap) {
         endNotWhole(end);
-    } else if (status == 301 || status == 302) {
+    } else if (m_reply.redirects()) {
         followRedirect();
     } else if (status == 401 || status == 407) {
         goServerAuthenticate();
@@ -501,7 +498,7 @@ void frmHTTP::followRedirect()
         endFailed(quietHttpFailure(), QStringLiteral("ConnectError - StatusCode: ") + QString::number(statusCode()));
         return;
     }
-    const QString target = modDSSock::resolveLocation(m_currentURL, m_location);
+    const QString target = modDSSock::resolveLocation(m_currentURL, m_reply.location());
     if (modDSSock::isHttpsAddress(target)) {
         m_httpsRefusal = modDSSock::httpsRedirectRefusal(target);
         modDSSock::writeErrorLog(u"HTTP fetch refused: "_s + m_httpsRefusal + kCrLf + u"URL: "_s + m_currentURL);

@@ -146,7 +146,6 @@ private:
     HttpReplyReader m_reply;
     QString m_pageText;
     QString m_headerText;
-    QString m_location;
     // The page reached kMaxPageChars and was cut there on purpose.
     bool m_cutAtCap = false;
     int m_redirects = 0;

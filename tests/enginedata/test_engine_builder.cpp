@@ -1,7 +1,6 @@
 // The engine builder window offscreen: saving the controls into records, loading them back, the
 // row editing, the toolbar commands, the page fetch from a server on 127.0.0.1 and closing.
 #include "support/FailingWrites.h"
-#include "support/WriteFaults.h"
 #include "support/LoopbackServer.h"
 #include "support/UserInput.h"
 #include "sitedata/MainObjectFixture.h"

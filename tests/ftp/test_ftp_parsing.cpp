@@ -205,7 +205,7 @@ TEST(FtpTexts, SizesDatesAndTheMaskedPassword)
     EXPECT_EQ(modDSSock::maskLogins(u"PASS s3cret\r\nUSER web"_s), u"PASS ****\r\nUSER web"_s);
 }
 
-// In a UTF-8 session what comes in goes back as the same bytes, valid UTF-8 or not, and a line
+// In a UTF-8 session what comes in goes back as the same bytes, valid UTF-8 or not, and a name
 // that is not UTF-8 shows as the code page reads it; an 8-bit session passes bytes through.
 TEST(FtpTexts, AUtf8SessionSendsBackTheBytesItRead)
 {
@@ -214,6 +214,7 @@ TEST(FtpTexts, AUtf8SessionSendsBackTheBytesItRead)
         QString shown;
     } rows[] = {
         {"257 \"/caf\xC3\xA9\"", u"257 \"/café\""_s},
+        {"257 \"/\xD0\xBC\xD0\xB0\xD0\xB3/caf\xE9\"", u"257 \"/маг/café\""_s},   // name by name
         {"caf\xE9 \xF0\x9F\x98\x80", u"café ðŸ˜€"_s},   // one byte not UTF-8
         {"\xED\xB2\x80 \x80\xFF", u"í²€ €ÿ"_s},          // an encoded stand-in
         {"\xEF\xBB\xBF" "a", u"\uFEFFa"_s},               // a byte order mark is a character like any

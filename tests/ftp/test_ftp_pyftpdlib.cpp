@@ -24,10 +24,12 @@ QString servedRoot(const TestSupport::TestEnvironment &env, const QStringList &f
 
 TEST_F(FtpTest, RealServerListsChangesFoldersAndStoresExactBytes)
 {
-    const QString root = servedRoot(env, {u"pub"_s, u"open dir"_s, u"empty"_s});
+    const QString root = servedRoot(env, {u"pub"_s, u"open dir"_s, u"empty"_s, u"shop[1]"_s, u"shop1"_s});
     ASSERT_EQ(::chmod(QFile::encodeName(root + u"/pub"_s).constData(), 01777), 0);
     TestSupport::TestEnvironment::writeFile(root + u"/my page.htm"_s, "x");
     TestSupport::TestEnvironment::writeFile(root + u"/index.htm"_s, "<p>");
+    TestSupport::TestEnvironment::writeFile(root + u"/shop[1]/cart.htm"_s, "c");
+    TestSupport::TestEnvironment::writeFile(root + u"/shop1/other.htm"_s, "o");
     ASSERT_TRUE(QFile::link(root + u"/index.htm"_s, root + u"/link.htm"_s));
     TestSupport::PyFtpdServer ftpd(root, u"web"_s, u"secret"_s);
     ASSERT_TRUE(ftpd.started()) << ftpd.failure().toStdString();
@@ -50,6 +52,20 @@ TEST_F(FtpTest, RealServerListsChangesFoldersAndStoresExactBytes)
         enterPath(u"/"_s);
         ASSERT_TRUE(waitListed(u"/"_s)) << round;
     }
+
+    // A folder with a blank by a double click, one with brackets typed: each lists its own rows,
+    // and an upload into the first lands there and is listed.
+    doubleClickRow(w->lsvRemote, u"/open dir"_s);
+    ASSERT_TRUE(waitListed(u"/open dir"_s));
+    selectLocal({{u"into.htm"_s, "in"}});
+    ASSERT_TRUE(upload());
+    EXPECT_EQ(TestSupport::TestEnvironment::readFile(root + u"/open dir/into.htm"_s), "in");
+    EXPECT_NE(w->lsvRemote->rowByKey(u"/open dir/into.htm"_s), nullptr);
+    enterPath(u"/shop[1]"_s);
+    ASSERT_TRUE(waitListed(u"/shop[1]"_s));
+    EXPECT_EQ(remoteNames(), (QStringList{u"cart.htm"_s, QString(QChar(0xA0))}));
+    enterPath(u"/"_s);
+    ASSERT_TRUE(waitListed(u"/"_s));
 
     // Into the sticky world-writable folder by a double click.
     doubleClickRow(w->lsvRemote, u"/pub"_s);

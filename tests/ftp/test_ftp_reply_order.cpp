@@ -3,6 +3,8 @@
 // show. And a stop the user asked for is recorded however the window then goes.
 #include "FtpFixture.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -44,7 +46,7 @@ TEST_F(FtpTest, AFolderChangeAnsweredLateDuringSendFileStoresNothingInTheOtherFo
         ASSERT_TRUE(within(kStepMs, [&] { return env.dialogs.shown().size() == 2 && idle(); }));
         EXPECT_TRUE(waitListed(u"/x"_s));
         EXPECT_EQ(w->txtRemotePath->text(), u"/x"_s);
-        EXPECT_EQ(server.commands.filter(u"LIST"_s).mid(lists), QStringList{u"LIST /x"_s});
+        EXPECT_EQ(server.commands.filter(u"LIST"_s).mid(lists), QStringList{u"LIST"_s});
         EXPECT_EQ(countSent(u"STOR"_s), stors);
         EXPECT_TRUE(server.stored.isEmpty());
         EXPECT_TRUE(storedFiles.isEmpty());
@@ -62,7 +64,8 @@ TEST_F(FtpTest, AFolderChangeAnsweredLateDuringSendFileStoresNothingInTheOtherFo
 
 // A folder change the server never answers, a listing, then a change to /y answered after its
 // time-out: the late 250 is paired with the unanswered change, but the window asks the server
-// where it is, and Send File waits for the answer. The path box shows /y and the file lands there.
+// where it is, and Send File and Refresh wait for the answer. The path box shows /y and the file
+// lands there.
 TEST_F(FtpTest, AfterAnUnansweredFolderChangeALateOneShowsTheFolderTheServerNames)
 {
     server.folders += {u"/x"_s, u"/y"_s};
@@ -82,17 +85,25 @@ TEST_F(FtpTest, AfterAnUnansweredFolderChangeALateOneShowsTheFolderTheServerName
     enterPath(u"/y"_s);
     server.lateVerbs.clear();
     useUsualReplyLimit();
+    modFTP::Intervals limits = modFTP::intervals();
+    limits.nextStepMs = 500;   // the question comes this long after the late reply
+    modFTP::setIntervals(limits);
     bool sendFileWhileAsking = true;   // Send File waits for the server's answer: nothing goes
     whenReady([&] { return log().contains(u"A folder change was answered late: asking the server for its folder"_s); },
               [&] {
                   sendFileWhileAsking = w->btnSendFile->isEnabled();
                   TestSupport::clickOn(w->btnSendFile);
+                  TestSupport::clickOn(w->btnList);
               });
     ASSERT_TRUE(within(kStepMs, [&] { return env.dialogs.shown().size() == 3 && idle(); }));
     EXPECT_FALSE(sendFileWhileAsking);
     EXPECT_EQ(countSent(u"STOR"_s), 0);
     EXPECT_EQ(env.dialogs.prompts().last(), u"A folder change was answered late; the server is in /y"_s);
     ASSERT_TRUE(waitListed(u"/y"_s));
+    // Nothing was listed before the server named its folder.
+    const QStringList asked = server.commands.mid(server.commands.lastIndexOf(u"CWD /y"_s))
+                                  .filter(QRegularExpression(u"^(PWD|LIST)"_s));
+    EXPECT_EQ(asked.value(0), u"PWD"_s);
     EXPECT_EQ(w->txtRemotePath->text(), u"/y"_s);
     ASSERT_TRUE(upload());
     EXPECT_EQ(server.stored.keys(), QStringList{u"/y/a.txt"_s});

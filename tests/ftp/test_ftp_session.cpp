@@ -7,7 +7,7 @@
 #include <QLocale>
 
 #include "platform/SettingsStore.h"
-#include "support/WriteFaults.h"
+#include "support/FailingWrites.h"
 
 using namespace Qt::StringLiterals;
 
@@ -201,7 +201,7 @@ TEST_F(FtpTest, ListingShowsFoldersFilesAndExactNames)
     loginAndList(u"/pages"_s);
     QLocale::setDefault(QLocale::system());
     EXPECT_TRUE(server.commands.contains(u"CWD /pages"_s));
-    EXPECT_TRUE(server.commands.contains(u"LIST /pages"_s));
+    EXPECT_EQ(server.commands.filter(u"LIST"_s), QStringList{u"LIST"_s});   // from inside the folder
     EXPECT_EQ(remoteNames(), (QStringList{u"Index.htm"_s, u"images"_s, u"index.htm"_s, u"name with blank.txt"_s,
                                           u"open"_s, u"pub"_s, QString(QChar(0xA0))}));
     QTreeWidgetItem *images = w->lsvRemote->rowByKey(u"/pages/images"_s);
@@ -215,31 +215,43 @@ TEST_F(FtpTest, ListingShowsFoldersFilesAndExactNames)
     EXPECT_EQ(w->txtRemotePath->text(), u"/pages"_s);
 }
 
+// The server reads LIST's argument as patterns (a blank parts them, brackets match one letter):
+// each folder is listed from inside it, its own rows and not those of the folder the pattern matches.
 TEST_F(FtpTest, ChangingFoldersGoodRefusedUpAndTyped)
 {
-    for (const char *folder : {"/pages", "/pages/docs", "/pages/pub"})
+    server.listArgumentIsPattern = true;
+    for (const char *folder : {"/pages", "/pages/docs", "/pages/pub", "/pages/open dir", "/pages/shop[1]", "/pages/shop1"})
         server.folders.insert(QString::fromLatin1(folder));
-    server.listings.insert(u"/pages"_s, "drwxrwxrwt 2 o g 4096 Dec 09 00:19 pub\r\n");
+    server.listings.insert(u"/pages"_s, "drwxrwxrwt 2 o g 4096 Dec 09 00:19 pub\r\n"
+                                        "drwxr-xr-x 2 o g 4096 Dec 09 00:19 open dir\r\n");
+    for (const char *file : {"docs/doc.htm", "pub/pub.htm", "open dir/open.htm", "shop[1]/cart.htm", "shop1/other.htm"}) {
+        const QString path = u"/pages/"_s + QString::fromLatin1(file);
+        server.listings.insert(path.section(u'/', 0, -2), "-rw-r--r-- 1 o g 1 Dec 8 18:57 " + path.section(u'/', -1).toLatin1() + "\r\n");
+    }
     loginAndList(u"/pages"_s);
     struct Step {
         const char *name;
         std::function<void()> act;
         const char *path;   // remotePath and the box afterwards
-        const char *lastList;
+        const char *listed;   // a row of that folder's listing
     } steps[] = {
-        {"typed relative", [&] { enterPath(u"docs"_s); }, "/pages/docs", "LIST /pages/docs"},
-        {"typed ..", [&] { enterPath(u".."_s); }, "/pages", "LIST /pages"},
+        {"typed relative", [&] { enterPath(u"docs"_s); }, "/pages/docs", "/pages/docs/doc.htm"},
+        {"typed ..", [&] { enterPath(u".."_s); }, "/pages", "/pages/pub"},
         {"refused", [&] {
              env.dialogs.answerInput(u"/missing"_s);
              env.dialogs.answerMessage(Platform::Ok);
              QTest::mouseClick(w->btnChangeDir, Qt::LeftButton);
-         }, "/pages", "LIST /pages"},
+         }, "/pages", "/pages/pub"},
         {"typed, refused", [&] {
              env.dialogs.answerMessage(Platform::Ok);
              enterPath(u"/nope"_s);
-         }, "/pages", "LIST /pages"},
-        {"double click on a sticky folder", [&] { doubleClickRow(w->lsvRemote, u"/pages/pub"_s); }, "/pages/pub", "LIST /pages/pub"},
-        {"up row", [&] { doubleClickRow(w->lsvRemote, u"/pages/"_s); }, "/pages/", "LIST /pages/"},
+         }, "/pages", "/pages/pub"},
+        {"double click on a sticky folder", [&] { doubleClickRow(w->lsvRemote, u"/pages/pub"_s); }, "/pages/pub", "/pages/pub/pub.htm"},
+        {"up row", [&] { doubleClickRow(w->lsvRemote, u"/pages/"_s); }, "/pages/", "/pages/pub"},
+        {"double click on a folder with a blank", [&] { doubleClickRow(w->lsvRemote, u"/pages/open dir"_s); },
+         "/pages/open dir", "/pages/open dir/open.htm"},
+        {"typed, with brackets", [&] { enterPath(u"/pages/shop[1]"_s); }, "/pages/shop[1]", "/pages/shop[1]/cart.htm"},
+        {"refresh", [&] { QTest::mouseClick(w->btnList, Qt::LeftButton); }, "/pages/shop[1]", "/pages/shop[1]/cart.htm"},
     };
     for (const Step &step : steps) {
         const int before = server.commands.size();
@@ -248,9 +260,9 @@ TEST_F(FtpTest, ChangingFoldersGoodRefusedUpAndTyped)
         Platform::waitUntil([] { return false; }, 50);
         EXPECT_EQ(modFTP::state().remotePath, QString::fromLatin1(step.path)) << step.name;
         EXPECT_EQ(w->txtRemotePath->text(), QString::fromLatin1(step.path)) << step.name;
-        QStringList lists = server.commands.filter(u"LIST"_s);
-        EXPECT_EQ(lists.last(), QString::fromLatin1(step.lastList)) << step.name;
+        EXPECT_NE(w->lsvRemote->rowByKey(QString::fromLatin1(step.listed)), nullptr) << step.name;
     }
+    EXPECT_EQ(server.commands.filter(u"LIST"_s), QStringList(countSent(u"LIST"_s), u"LIST"_s));
     for (const char *refused : {"/missing", "/nope"}) {
         const QString failure = u"Folder change to "_s + QString::fromLatin1(refused) + u" failed ("_s
                                 + server.hostPort() + u"): 550 No such folder"_s;
@@ -266,7 +278,14 @@ TEST_F(FtpTest, ChangingFoldersGoodRefusedUpAndTyped)
     enterPath(u"  "_s);
     Platform::waitUntil([] { return false; }, 100);
     EXPECT_EQ(server.commands.size(), before);
-    EXPECT_EQ(modFTP::state().remotePath, u"/pages/"_s);
+    EXPECT_EQ(modFTP::state().remotePath, u"/pages/shop[1]"_s);
+    // An upload into the folder with a blank lands there and is listed.
+    enterPath(u"../open dir"_s);
+    ASSERT_TRUE(waitListed(u"/pages/open dir"_s));
+    selectLocal({{u"a.htm"_s, "a"}});
+    ASSERT_TRUE(upload());
+    EXPECT_EQ(server.stored.keys(), QStringList{u"/pages/open dir/a.htm"_s});
+    EXPECT_NE(w->lsvRemote->rowByKey(u"/pages/open dir/a.htm"_s), nullptr);
 }
 
 TEST_F(FtpTest, A250EndsAListingAndAnUploadAs226Does)
@@ -602,9 +621,14 @@ TEST_F(FtpTest, ReconnectAfterARefusedFolderChangesFolderBeforeListing)
     ASSERT_TRUE(upload());   // leaves type I
     TestSupport::clickOn(w->btnConnect);
     server.commands.clear();
+    // Refresh before the login's own folder change: that change comes first, then the listing.
+    modFTP::Intervals limits = modFTP::intervals();
+    limits.firstStepMs = kReplyMs;
+    modFTP::setIntervals(limits);
     connectAs(server.hostPort(), server.user, server.password, u"/pages"_s);
+    TestSupport::clickOn(w->btnList);
     ASSERT_TRUE(waitIdleAfter(u"LIST"_s));
-    EXPECT_EQ(server.commands.mid(3, 3), (QStringList{u"CWD /pages"_s, u"PASV"_s, u"LIST /pages"_s}));   // after FEAT, USER, PASS
+    EXPECT_EQ(server.commands.mid(3), (QStringList{u"CWD /pages"_s, u"PASV"_s, u"LIST"_s}));   // after FEAT, USER, PASS
     // A fresh connection is in type A: an upload asks for type I again.
     selectLocal({{u"b.txt"_s, "b"}});
     ASSERT_TRUE(upload());

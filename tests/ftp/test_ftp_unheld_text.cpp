@@ -223,10 +223,46 @@ TEST_F(FtpTest, TextGoesInTheEncodingTheServerAnnounces)
         ASSERT_NE(folderRow, nullptr);
         TestSupport::doubleClickRow(w->lsvRemote, folderRow);
         ASSERT_TRUE(within(kStepMs, [&] { return idle() && w->txtRemotePath->text() == u"/"_s + kCafe; }));
-        EXPECT_TRUE(server.commandBytes.contains("CWD /caf\xE9"));
-        EXPECT_TRUE(server.commandBytes.contains("LIST /caf\xE9"));
+        const qsizetype into = server.commandBytes.indexOf("CWD /caf\xE9");
+        ASSERT_GE(into, 0);
+        EXPECT_EQ(server.commandBytes.mid(into + 1, 2), (QList<QByteArray>{"PASV", "LIST"}));
         ASSERT_TRUE(upload());
         EXPECT_TRUE(server.stored.contains(notUtf8 + u'/' + kCafePage));
         TestSupport::clickOn(w->btnConnect);
     }
+}
+
+// A server that announces UTF8 names its folder (PWD) "/магазин/caf" and the byte E9: each name
+// of the path is read on its own, so the path box, the log and a box show "/магазин/café", and
+// the folder goes back as its own bytes.
+TEST_F(FtpTest, AFolderTheServerNamesIsReadNameByName)
+{
+    const QByteArray named = kShop.toUtf8() + "/caf\xE9";
+    const QString shown = kShop + u'/' + kCafe;
+    server.utf8 = true;
+    server.home = kShop + u"/caf"_s + QChar(0xFFFD);   // how the server reads those bytes
+    server.folders.insert(server.home);
+    server.listings.insert(server.home, "drwxr-xr-x 2 o g 4096 Dec 8 18:57 sub\r\n");
+    server.replies.insert(u"PWD"_s, "257 \"" + named + "\" is the current folder.\r\n");
+    connectAs(server.hostPort(), server.user, server.password, QString());   // the login folder
+    ASSERT_TRUE(waitIdleAfter(u"LIST"_s));
+    EXPECT_EQ(w->txtRemotePath->text(), shown);
+    EXPECT_NE(w->lsvRemote->rowByKey(kShop + u'/'), nullptr);   // the Up row
+    EXPECT_TRUE(log().contains(u"257 \""_s + shown + u"\" is the current folder."_s));
+    EXPECT_EQ(server.commands.filter(u"LIST"_s), QStringList{u"LIST"_s});
+
+    env.dialogs.answerMessage(Platform::Ok);   // the server refuses sub
+    QTreeWidgetItem *sub = nullptr;
+    for (QTreeWidgetItem *row : w->lsvRemote->rows())
+        sub = row->text(0) == u"sub"_s ? row : sub;
+    ASSERT_NE(sub, nullptr);
+    TestSupport::doubleClickRow(w->lsvRemote, sub);
+    ASSERT_TRUE(within(kStepMs, [&] { return idle() && !env.dialogs.shown().isEmpty(); }));
+    EXPECT_TRUE(server.commandBytes.contains("CWD " + named + "/sub"));
+    EXPECT_EQ(env.dialogs.prompts(), QStringList{u"Folder change to "_s + shown + u"/sub failed ("_s + server.hostPort()
+                                                 + u"): 550 No such folder"_s});
+    EXPECT_EQ(w->txtRemotePath->text(), shown);
+    selectLocal({{u"a.txt"_s, "a"}});
+    ASSERT_TRUE(upload());
+    EXPECT_EQ(server.stored.keys(), QStringList{server.home + u"/a.txt"_s});
 }

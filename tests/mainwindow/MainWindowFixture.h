@@ -32,8 +32,8 @@ protected:
                     "Fax=+44 2", "Password=secret", "[URL]", "URL1=http://www.example.com/", "LocalFile1="});
     }
 
-    // Writes the two-project list with its site files and opens the window.
-    void openWithProjects()
+    // Writes the two-project list with its site files (and the sample data).
+    void writeProjects()
     {
         installSample();
         env.writeFile(siteFile(QStringLiteral("Shop.vqs")), siteBytes("Shop title"));
@@ -42,12 +42,33 @@ protected:
         writeProgramFile(QStringLiteral("project.vqj"),
                          "[Shops]\r\nDescription=Two shop sites\r\nLast=3\r\n1=Shop|" + projects
                              + "Shop.vqs\r\n2=\r\n3=Outlet|" + projects + "Outlet.vqs\r\n[Empty]\r\nDescription=\r\nLast=0\r\n");
+    }
+    // Writes them and opens the window.
+    void openWithProjects()
+    {
+        writeProjects();
+        ASSERT_TRUE(main->Display());
+    }
+    // A restart of the program: a new main window over the same folders.
+    void restart()
+    {
+        delete frmMain::existing();
+        main = new clsMain;
+        w = main->mainWindow();
         ASSERT_TRUE(main->Display());
     }
     void openEmpty()
     {
         installSample();
         ASSERT_TRUE(main->Display());
+    }
+
+    // The user types the text over the site's title.
+    void typeTitle(const QString &text)
+    {
+        TestSupport::clickOnPage(w->SSTab1, w->txtSiteTitle);
+        QTest::keyClick(w->txtSiteTitle, Qt::Key_A, Qt::ControlModifier);
+        TestSupport::typeText(w->txtSiteTitle, text);
     }
 
     QTreeWidgetItem *node(const QString &key) const { return Platform::findItemByKey(w->TreeView1, key); }

@@ -16,6 +16,7 @@
 #include "platform/CommonControls.h"
 #include "platform/EventLoop.h"
 #include "platform/KeyedListView.h"
+#include "sitedata/EngineCollection.h"
 #include "sitedata/MainObjectFixture.h"
 #include "sitedata/clsMainCustomCategory.h"
 #include "transport/frmHTTP.h"
@@ -280,6 +281,30 @@ TEST_F(CustomCategoryBrowsing, GoingDownAndUpFetchesEachLevelAndKeepsThePath)
     Platform::waitUntil([] { return false; }, 300);
     EXPECT_EQ(proxy.asked.size(), 4);
     EXPECT_TRUE(env.dialogs.shown().isEmpty());
+}
+
+// A directory whose address in the category data is https, in any case and with blanks around it,
+// is refused with the page fetch's box: nothing is asked for over plain HTTP.
+TEST_F(CustomCategoryBrowsing, AnHttpsDirectoryIsRefusedWithThePageFetchsBox)
+{
+    DirectoryProxy proxy;
+    clsEngines *engine = myEngines().find(u"Summit Directory"_s);
+    ASSERT_TRUE(engine);
+    const QString data = engine->CategoryData;
+    for (const QString &scheme : {u"https://"_s, u" HTTPS://"_s}) {
+        SCOPED_TRACE(scheme.toStdString());
+        engine->CategoryData = QString(data).replace(u"URL=http://"_s, u"URL="_s + scheme);
+        chooseEngine(u"Summit Directory"_s);
+        env.dialogs.clearLog();
+        env.dialogs.answerMessage(Platform::Ok);
+        openTop(u"Arts and Humanities"_s);
+        EXPECT_EQ(env.dialogs.prompts(), QStringList{scheme.trimmed() + u"www.summit-directory.example/Arts_and_Humanities/"
+                                                     u" is an https address; Velquist reaches pages over plain HTTP only."_s});
+        EXPECT_EQ(w->StatusBar1->panelText(1), QString());
+        EXPECT_FALSE(Platform::isBusyPointer());
+    }
+    Platform::waitUntil([] { return false; }, 200);
+    EXPECT_TRUE(proxy.asked.isEmpty()) << proxy.asked.join(u' ').toStdString();
 }
 
 TEST_F(CustomCategoryBrowsing, UnderscoreDirectoryShowsItsFolderNamesWithBlanks)

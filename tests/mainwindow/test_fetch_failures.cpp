@@ -94,3 +94,19 @@ TEST_F(SiteDetailsFailures, LoginIsSentOnlyAfterTheUserAllowsTheServer)
     EXPECT_TRUE(server.requests()[2].contains("\r\nAuthorization: Basic dTpwdw==\r\n"));
     EXPECT_EQ(panel(), QString());
 }
+
+// An https address, typed with blanks around it or in capitals, is refused with the page fetch's
+// box and offered next time without its blanks; nothing is asked of any server.
+TEST_F(SiteDetailsFailures, AnHttpsAddressIsRefusedHoweverItIsTyped)
+{
+    LoopbackServer server;
+    server.replyWith(LoopbackServer::httpReply(200, "<title>Plain</title>"));
+    for (const QString &typed : {u" https://%1/home.htm "_s, u"HTTPS://%1/"_s}) {
+        const QString address = typed.arg(server.hostPort()).trimmed();
+        SCOPED_TRACE(address.toStdString());
+        getSiteDetails(typed.arg(server.hostPort()), Platform::Ok);
+        EXPECT_EQ(box(), address + u" is an https address; Velquist reaches pages over plain HTTP only."_s);
+        EXPECT_EQ(w->sitePages->m_sSiteInfoURL, address);
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+}

@@ -74,11 +74,12 @@ protected:
 
 } // namespace
 
+// Blanks typed around the address are no part of it.
 TEST_F(SiteDetails, BareHostIsFetchedWithTheSchemeAndOfferedNextTime)
 {
     LoopbackServer server;
     server.replyWith(LoopbackServer::httpReply(200, kHomePage));
-    getSiteDetails(server.hostPort() + u"/home.htm"_s);
+    getSiteDetails(u"  "_s + server.hostPort() + u"/home.htm "_s);
     const QString url = u"http://"_s + server.hostPort() + u"/home.htm"_s;
     EXPECT_EQ(panel(), u"Connecting to "_s + url + u" ..."_s);
     ASSERT_TRUE(Platform::waitUntil([this] { return !w->txtSiteTitle->text().isEmpty(); }, kWaitMs));

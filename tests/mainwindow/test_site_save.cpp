@@ -4,8 +4,6 @@
 #include <functional>
 #include <optional>
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -88,41 +86,41 @@ TEST_F(SiteSave, AFailedWriteKeepsTheSiteAndItsEditsOnShowUntilASaveStoresThem)
         Fault fault;
         const char *reason;
     } faults[] = {{None, ""}, {ReadOnly, "the file is read-only"}, {DiskFull, "writing failed (No space left on device)"}};
+    enum Route { Click, ArrowKey, Close };
     for (const auto &row : faults) {
-        if (row.fault == ReadOnly && ::geteuid() == 0)
-            continue;   // permissions do not bind root
-        for (int route = 0; route < 3; ++route) {
+        for (const Route route : {Click, ArrowKey, Close}) {
             SCOPED_TRACE(std::to_string(row.fault) + " route " + std::to_string(route));
             click(shop);
-            const QString typed = QStringLiteral("Typed title ") + QString::number(route);
-            TestSupport::clickOn(w->txtSiteTitle);
-            QTest::keyClick(w->txtSiteTitle, Qt::Key_A, Qt::ControlModifier);
-            TestSupport::typeText(w->txtSiteTitle, typed);
+            const QString typed = QStringLiteral("Typed title ") + QString::number(row.fault) + QString::number(route);
+            typeTitle(typed);
             const QByteArray before = bytes(file);
             std::optional<TestSupport::FailingWrites> diskFull;
+            std::optional<TestSupport::ReadOnlyPaths> readOnly;
             if (row.fault == DiskFull)
                 diskFull.emplace();
             if (row.fault == ReadOnly)
-                QFile::setPermissions(file, QFile::ReadOwner);
+                readOnly.emplace(QStringList{file});
             env.dialogs.clearLog();
-            if (route == 2)
+            if (route == Close)
                 env.dialogs.answerMessage(Platform::Yes);   // exit?
             if (row.fault != None)
-                env.dialogs.answerMessage(route == 2 ? Platform::No : Platform::Ok);
-            if (route == 0) {
+                env.dialogs.answerMessage(route == Close ? Platform::No : Platform::Ok);
+            bool closed = false;
+            if (route == Click) {
                 click(QStringLiteral("Root\\Shops"));
-            } else if (route == 1) {
+            } else if (route == ArrowKey) {
                 w->TreeView1->setFocus();
                 QTest::keyClick(w->TreeView1, Qt::Key_Down);
             } else {
-                EXPECT_EQ(w->close(), row.fault == None);
+                closed = w->close();
+                EXPECT_EQ(closed, row.fault == None);
             }
             QCoreApplication::processEvents();
+            if (closed)
+                restart();   // the next rows need a window
             if (row.fault == None) {
                 EXPECT_EQ(siteValue(file, QStringLiteral("Title")), typed);
-                if (route == 2)
-                    return;
-                EXPECT_NE(currentKey(), shop);
+                EXPECT_TRUE(route == Close || currentKey() != shop);
                 continue;
             }
             EXPECT_EQ(env.dialogs.prompts().filter(QStringLiteral("The file ") + file
@@ -137,7 +135,7 @@ TEST_F(SiteSave, AFailedWriteKeepsTheSiteAndItsEditsOnShowUntilASaveStoresThem)
             EXPECT_EQ(w->txtSiteTitle->text(), typed);
             EXPECT_TRUE(w->isVisible());
             diskFull.reset();
-            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+            readOnly.reset();
             choose(w->mnuFileItems[7]);
             EXPECT_EQ(siteValue(file, QStringLiteral("Title")), typed);
         }
@@ -277,6 +275,66 @@ TEST_F(SiteSave, SaveAsOntoAnExistingFileAnsweredNoChangesNothing)
     choose(w->mnuFileItems[8]);
     EXPECT_EQ(bytes(listFile()), list);
     EXPECT_TRUE(w->isEnabled());
+}
+
+// Save As writes the new file before the project list names it. When either write fails, the box
+// names that file and the reason, and the site stays on its old file with the edits on show: a
+// click elsewhere stores them there, where a restart finds them.
+TEST_F(SiteSave, AFailedSaveAsKeepsTheSiteOnItsOldFile)
+{
+    openWithFullSite();
+    const QString old = siteFile(QStringLiteral("Shop.vqs"));
+    const QString locked = programPath(QStringLiteral("locked"));
+    QDir().mkpath(locked);
+    const QString target = locked + QStringLiteral("/shop.vqs");
+    const struct {
+        const char *fault;
+        QString readOnly;   // the file or folder made read-only
+        QString diskFull;   // the file a full disk fails
+        QString failing;    // the file the box names
+        const char *reason;
+        bool targetWritten;
+    } rows[] = {
+        {"read-only folder", locked, {}, target, "its folder can not be written to (Permission denied)", false},
+        {"full disk", {}, target, target, "writing failed (No space left on device)", false},
+        {"read-only project list", listFile(), {}, listFile(), "the file is read-only", true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.fault);
+        QFile::remove(target);
+        click(QStringLiteral("Root\\Shops\\Shop"));
+        const QString typed = QStringLiteral("Typed before ") + QString::fromLatin1(row.fault);
+        typeTitle(typed);
+        const QByteArray list = bytes(listFile());
+        const QByteArray before = bytes(old);
+        {
+            std::optional<TestSupport::ReadOnlyPaths> readOnly;
+            std::optional<TestSupport::FailingWrites> diskFull;
+            if (!row.readOnly.isEmpty())
+                readOnly.emplace(QStringList{row.readOnly});
+            if (!row.diskFull.isEmpty())
+                diskFull.emplace(0, row.diskFull);
+            env.dialogs.clearLog();
+            env.dialogs.answerFile(target, 1);
+            env.dialogs.answerMessage(Platform::Ok);
+            choose(w->mnuFileItems[8]);
+        }
+        EXPECT_EQ(env.dialogs.shown().last().prompt, QStringLiteral("saveWebSite_Error: The file ") + row.failing
+                                                         + QStringLiteral(" could not be written: ")
+                                                         + QString::fromLatin1(row.reason) + u'.');
+        EXPECT_EQ(QFile::exists(target), row.targetWritten);
+        EXPECT_EQ(bytes(listFile()), list);
+        EXPECT_EQ(bytes(old), before);
+        EXPECT_EQ(Platform::itemTag(w->m_currentNode), QStringLiteral("1|") + old);
+        EXPECT_EQ(w->txtSiteTitle->text(), typed);
+        EXPECT_TRUE(w->isEnabled());
+
+        click(QStringLiteral("Root\\Shops"));
+        EXPECT_EQ(siteValue(old, QStringLiteral("Title")), typed);
+        restart();
+        click(QStringLiteral("Root\\Shops\\Shop"));
+        EXPECT_EQ(w->txtSiteTitle->text(), typed);
+    }
 }
 
 TEST_F(SiteSave, SaveWritesTheCurrentFileAndAFailedWriteIsReported)
@@ -804,10 +862,7 @@ TEST_F(UnheldSiteText, ProjectsAndSiteFilesAreFoundAgainUnderAProgramFolderNamed
     EXPECT_TRUE(bytes(listFile()).contains("\r\n1=Shop|Projects/Shop.vqs\r\n"));
     EXPECT_TRUE(bytes(siteFile(QStringLiteral("Shop.vqs"))).contains("\r\nLocalFile1=pages/index.htm\r\n"));
 
-    delete frmMain::existing();
-    main = new clsMain;
-    w = main->mainWindow();
-    ASSERT_TRUE(main->Display());
+    restart();
     click(QStringLiteral("Root\\Shops\\Shop"));
     EXPECT_EQ(Platform::itemTag(w->m_currentNode), QStringLiteral("1|") + siteFile(QStringLiteral("Shop.vqs")));
     EXPECT_EQ(w->txtSiteTitle->text(), QStringLiteral("Caf\u00E9 shop"));

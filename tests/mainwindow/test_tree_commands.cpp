@@ -2,6 +2,8 @@
 // the menu items for every kind of node.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QAction>
 #include <QDir>
 #include <QGroupBox>
@@ -12,6 +14,7 @@
 #include <QTabWidget>
 
 #include "MainWindowFixture.h"
+#include "support/FailingWrites.h"
 #include "core/clsPreference.h"
 #include "platform/AnsiCodec.h"
 #include "platform/EventLoop.h"
@@ -314,6 +317,86 @@ TEST_F(TreeCommands, RemovingPicksTheNextNodeWithoutWritingIntoIt)
     env.dialogs.answerMessage(Platform::Yes);
     choose(w->mnuFileItems[1]);
     EXPECT_EQ(currentKey(), QStringLiteral("Root"));
+}
+
+// File > Delete Website, the pop-up's and the Delete key are one route: the question, and no save
+// first, so the site goes with its edits whether or not its file can be written. No keeps the
+// site and its edits on show.
+TEST_F(TreeCommands, DeletingAnEditedSiteAsksAndGivesUpItsEditsOnEveryRoute)
+{
+    enum Fault { None, ReadOnly, DiskFull };
+    enum Route { FileMenu, Popup, DeleteKey };
+    const QString shop = QStringLiteral("Root\\Shops\\Shop");
+    const QString question = QStringLiteral("Are you sure you want to remove this web site : Shop ?");
+    for (const Fault fault : {None, ReadOnly, DiskFull}) {
+        for (const Route route : {FileMenu, Popup, DeleteKey}) {
+            SCOPED_TRACE(std::to_string(fault) + " route " + std::to_string(route));
+            writeProjects();
+            restart();
+            const QString file = siteFile(QStringLiteral("Shop.vqs"));
+            const QByteArray before = bytes(file);
+            click(shop);
+            typeTitle(QStringLiteral("edited, then deleted"));
+            std::optional<TestSupport::ReadOnlyPaths> readOnly;
+            std::optional<TestSupport::FailingWrites> diskFull;
+            if (fault == ReadOnly)
+                readOnly.emplace(QStringList{file});
+            if (fault == DiskFull)
+                diskFull.emplace(0, file);
+            env.dialogs.clearLog();
+            const auto remove = [&](int answer) {
+                env.dialogs.answerMessage(answer);
+                if (route == FileMenu) {
+                    choose(w->mnuFileItems[4]);
+                } else if (route == Popup) {
+                    chooseFromPopup(w->mnuPopupItems[4]);
+                } else {
+                    w->TreeView1->setFocus();
+                    QTest::keyClick(w->TreeView1, Qt::Key_Delete);
+                }
+            };
+            remove(Platform::No);
+            EXPECT_EQ(currentKey(), shop);
+            EXPECT_EQ(w->txtSiteTitle->text(), QStringLiteral("edited, then deleted"));
+            remove(Platform::Yes);
+            EXPECT_EQ(env.dialogs.prompts(), (QStringList{question, question}));
+            EXPECT_FALSE(node(shop));
+            EXPECT_EQ(listValue(QStringLiteral("Shops"), QStringLiteral("1")), QString());
+            EXPECT_EQ(bytes(file), before);
+            EXPECT_EQ(currentKey(), QStringLiteral("Root\\Shops\\Outlet"));
+            EXPECT_EQ(w->txtSiteTitle->text(), QStringLiteral("Outlet title"));
+        }
+    }
+}
+
+// A removal the project list can not store says so, naming the list and the reason, and removes
+// nothing: the node stays.
+TEST_F(TreeCommands, ARemovalTheProjectListCanNotStoreIsSaidAndRemovesNothing)
+{
+    openWithProjects();
+    const QString reason = QStringLiteral(" could not be written: the file is read-only.");
+    const struct {
+        const char *node;
+        int item;
+        QString prompt;
+    } rows[] = {
+        {"Root\\Shops\\Shop", 4, QStringLiteral("removeSelectedNode_Error: The file ") + listFile() + reason},
+        {"Root\\Empty", 1, QStringLiteral("removeProject_Error: The project list ") + listFile() + reason},
+    };
+    const QByteArray list = bytes(listFile());
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.node);
+        const QString key = QString::fromLatin1(row.node);
+        click(key);
+        TestSupport::ReadOnlyPaths readOnly({listFile()});
+        env.dialogs.clearLog();
+        env.dialogs.answerMessage(Platform::Yes);
+        env.dialogs.answerMessage(Platform::Ok);
+        choose(w->mnuFileItems[row.item]);
+        EXPECT_EQ(env.dialogs.prompts().last(), row.prompt);
+        EXPECT_EQ(currentKey(), key);
+        EXPECT_EQ(bytes(listFile()), list);
+    }
 }
 
 TEST_F(TreeCommands, NoAtTheQuestionAndDeleteOnTheRootRemoveNothing)

@@ -12,7 +12,7 @@
 
 #include "pagetools/DoorwayProfile.h"
 #include "platform/LongWordWrap.h"
-#include "support/WriteFaults.h"
+#include "support/FailingWrites.h"
 
 using namespace Qt::StringLiterals;
 using TestSupport::TestEnvironment;

@@ -289,6 +289,46 @@ TEST_F(FetchFailures, AnAddressTheRequestCannotCarryIsRefusedWithABox)
     EXPECT_EQ(optimizer->cmdRenovator->text(), u"&Optimizer"_s);
 }
 
+// Every redirect code moves the editor's fetch where it points: the page there is fetched and its
+// title shown, never the redirect's own; a move to https is refused with its box, nothing more asked.
+TEST_F(FetchFailures, EveryRedirectCodeIsFollowedAndAMoveToHttpsRefused)
+{
+    LoopbackServer server;
+    const QByteArray https = "https://" + server.hostPort().toLatin1();
+    server.setHandler([&https](QTcpSocket *client, const QByteArray &request) {
+        // "/<code>/<to>" moves to the page, on this server or (to "https") over https.
+        const QList<QByteArray> path = request.split(' ').value(1).split('/');
+        if (path.size() == 3)
+            client->write(LoopbackServer::httpReply(path[1].toInt(), "<title>Moved</title>",
+                                                    "Location: " + (path[2] == "https" ? https : QByteArray()) + "/p.htm\r\n"));
+        else
+            client->write(LoopbackServer::httpReply(200, "<html><head><title>Landed</title></head></html>"));
+        client->disconnectFromHost();
+    });
+    open();
+    for (const char *code : {"301", "302", "303", "307", "308"}) {
+        for (const bool toHttps : {false, true}) {
+            const QString address = server.hostPort() + u'/' + QLatin1String(code) + (toHttps ? u"/https"_s : u"/plain"_s);
+            SCOPED_TRACE(address.toStdString());
+            env.dialogs.clearLog();
+            w->txtTitle->clear();
+            const qsizetype before = server.requests().size();
+            if (toHttps)
+                env.dialogs.answerMessage(Platform::Ok);
+            w->cboAddress->setEditText(address);
+            QTest::keyClick(w->cboAddress, Qt::Key_Return);
+            const QString idle = toHttps ? QString() : u"Done"_s;
+            ASSERT_TRUE(Platform::waitUntil([&] { return w->lblStatusBar->text() == idle; }, 5000));
+            EXPECT_EQ(server.requests().size() - before, toHttps ? 1 : 2);
+            EXPECT_EQ(w->txtTitle->text(), toHttps ? QString() : u"Landed"_s);
+            EXPECT_EQ(env.dialogs.prompts(),
+                      toHttps ? QStringList{u"The server moved the page to "_s + QString::fromLatin1(https)
+                                            + u"/p.htm, an https address; Velquist reaches pages over plain HTTP only."_s}
+                              : QStringList());
+        }
+    }
+}
+
 // The window closes under the login question (a timer, as the main window's close): whatever the
 // answer, nothing more is sent and no box follows; a Yes still allows the server it named. The
 // question is the real box; every box after it is the test's, and fails it.

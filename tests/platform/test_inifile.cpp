@@ -1,11 +1,14 @@
 #include "platform/IniFile.h"
 #include "platform/AnsiCodec.h"
 
+#include "platform/FileSet.h"
+#include "platform/TextFile.h"
+
+#include "support/FailingWrites.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
-#include <unistd.h>
 
 using namespace Platform;
 using TestSupport::TestEnvironment;
@@ -18,11 +21,6 @@ protected:
     void write(const QByteArray &bytes) { TestEnvironment::writeFile(path(), bytes); }
     QByteArray content() const { return TestEnvironment::readFile(path()); }
 };
-
-bool runningAsRoot()
-{
-    return ::geteuid() == 0;
-}
 
 } // namespace
 
@@ -151,21 +149,32 @@ TEST_F(IniFileTest, WriteReplacesTheFileAtomically)
     EXPECT_EQ(leftovers.size(), 2) << leftovers.join(u' ').toStdString();
 }
 
+// A read-only file or folder fails the write, with its reason, for root as well; a set of files
+// is not written either, and nothing is left beside them.
 TEST_F(IniFileTest, ReadOnlyFileOrFolderIsReportedAsFailedWrite)
 {
-    if (runningAsRoot())
-        GTEST_SKIP() << "permissions do not bind root";
     write("[S]\r\nk=1\r\n");
-    QFile::setPermissions(path(), QFile::ReadOwner);
-    EXPECT_FALSE(iniWrite(path(), QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("2")));
-    EXPECT_EQ(iniRead(path(), QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("1"));
-
     const QString folder = env.root() + QStringLiteral("/locked");
     QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-    EXPECT_FALSE(iniWrite(folder + QStringLiteral("/new.ini"), QStringLiteral("S"), QStringLiteral("k"),
-                          QStringLiteral("v")));
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const struct {
+        QString locked;
+        QString written;
+        const char *reason;
+    } rows[] = {
+        {path(), path(), "the file is read-only"},
+        {folder, folder + QStringLiteral("/new.ini"), "its folder can not be written to (Permission denied)"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.reason);
+        TestSupport::ReadOnlyPaths readOnly({row.locked});
+        EXPECT_FALSE(iniWrite(row.written, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("2")));
+        EXPECT_EQ(lastWriteFailure(), QString::fromLatin1(row.reason));
+        EXPECT_FALSE(writeBinaryFilesAtomically({{env.root() + QStringLiteral("/other.ini"), "x"}, {row.written, "y"}}));
+        EXPECT_FALSE(QFile::exists(env.root() + QStringLiteral("/other.ini")));
+    }
+    EXPECT_EQ(content(), QByteArray("[S]\r\nk=1\r\n"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_TRUE(iniWrite(path(), QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("3")));
 }
 
 TEST_F(IniFileTest, UnreachableFileIsReportedAsFailedWriteEvenForRoot)

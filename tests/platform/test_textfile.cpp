@@ -2,7 +2,6 @@
 
 #include "platform/FileSet.h"
 #include "support/FailingWrites.h"
-#include "support/WriteFaults.h"
 #include "support/TestEnvironment.h"
 
 using namespace Platform;

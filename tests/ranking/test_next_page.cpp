@@ -67,6 +67,10 @@ TEST_F(NextPageTest, LinkEnginesFindTheLinkBeforeTheMarker)
          QStringLiteral("<a href=/x?p=:80>Next"), QStringLiteral("http://h/x?p=:80")},
         {"another port stays", nullptr, QStringLiteral("<a href=http://h:8080/x>Next"),
          QStringLiteral("http://h:8080/x")},
+        {"an https link is kept whole", nullptr, QStringLiteral("<a href=\"HTTPS://x.example/n\">Next"),
+         QStringLiteral("HTTPS://x.example/n")},
+        {"blanks around a link are no part of it", nullptr, QStringLiteral("<a href= https://x.example/n >Next"),
+         QStringLiteral("https://x.example/n")},
     };
     for (const auto &c : cases) {
         RankingEngine engine = linkEngine();

@@ -111,15 +111,18 @@ TEST_F(RankingRun, KeywordsGoOutFormEncodedOnOneRequestLine)
 }
 
 // Alpha moves to an absolute address, Beta to itself, Gamma to a relative one, Echo to a path
-// that differs only in letter case; Delta bounces between two addresses until the redirect limit
-// ends it as a failed request, with no page saved.
+// that differs only in letter case, Foxtrot, Golf and Hotel by 303, 307 and 308 to pages of their
+// own; Delta bounces by 307 and 308 between two addresses until the redirect limit ends it as a
+// failed request, with no page saved.
 TEST_F(RankingRun, RedirectsAreFollowedIntoTheSamePageUpToTheLimit)
 {
     server.setHandler([this](QTcpSocket *client, const QByteArray &request) {
         const QByteArray path = requestPath(request);
-        const auto redirect = [client](const QByteArray &location) {
-            client->write(TestSupport::LoopbackServer::httpReply(302, "moved", "Location: " + location + "\r\n"));
+        const auto redirect = [client](const QByteArray &location, int code = 302) {
+            client->write(TestSupport::LoopbackServer::httpReply(code, "moved", "Location: " + location + "\r\n"));
         };
+        const QByteArray engine = path.mid(1, path.indexOf('/', 1) - 1);
+        const QHash<QByteArray, int> codes = {{"foxtrot", 303}, {"golf", 307}, {"hotel", 308}};
         if (path.startsWith("/alpha-search/1"))
             redirect("http://" + server.hostPort().toLatin1() + "/alpha-search/moved");
         else if (path.startsWith("/beta/1"))
@@ -127,29 +130,39 @@ TEST_F(RankingRun, RedirectsAreFollowedIntoTheSamePageUpToTheLimit)
         else if (path.startsWith("/gamma/1"))
             redirect("moved?from=1");
         else if (path.startsWith("/delta/1"))
-            redirect("/delta/b");
+            redirect("/delta/b", 307);
         else if (path.startsWith("/delta/b"))
-            redirect("/delta/1?q=web+tools");
+            redirect("/delta/1?q=web+tools", 308);
         else if (path.startsWith("/echo/1"))
             redirect("/Echo/1?q=web+tools");
+        else if (codes.contains(engine) && path.endsWith("/1?q=web+tools"))
+            redirect("/" + engine + "/moved", codes.value(engine));
         else
             client->write(TestSupport::LoopbackServer::httpReply(200, "<html>moved here</html>"));
         client->disconnectFromHost();
     });
-    openShop({{"Alpha Search"}, {"Beta"}, {"Gamma"}, {"Delta"}, {"Echo"}}, {1, 2, 3, 4, 5});
+    openShop({{"Alpha Search"}, {"Beta"}, {"Gamma"}, {"Delta"}, {"Echo"}, {"Foxtrot"}, {"Golf"}, {"Hotel"}},
+             {1, 2, 3, 4, 5, 6, 7, 8});
     ASSERT_TRUE(runToEnd(6000));
     const QStringList lines = requestLines();
     EXPECT_EQ(lines.filter(u"GET /Echo/1?q=web+tools HTTP/1.0"_s).size(), 1);
     EXPECT_EQ(lines.filter(u"/alpha-search/moved HTTP/1.0"_s).size(), 1);
     EXPECT_EQ(lines.filter(u"GET /gamma/moved?from=1 HTTP/1.0"_s).size(), 1);
+    for (const char *engine : {"foxtrot", "golf", "hotel"})
+        EXPECT_EQ(lines.filter(u"GET /"_s + QLatin1String(engine) + u"/moved HTTP/1.0"_s).size(), 1) << engine;
     EXPECT_EQ(lines.filter(u"GET /delta/"_s).size(), 1 + frmHTTP::kMaxRedirects);
-    EXPECT_EQ(lines.size(), 2 + 1 + 2 + 1 + frmHTTP::kMaxRedirects + 2);
-    for (const char *engine : {"Alpha Search", "Gamma", "Echo"})
+    EXPECT_EQ(lines.size(), 2 + 1 + 2 + 1 + frmHTTP::kMaxRedirects + 2 + 3 * 2);
+    for (const char *engine : {"Alpha Search", "Gamma", "Echo", "Foxtrot", "Golf", "Hotel"})
         EXPECT_EQ(TestSupport::TestEnvironment::readFile(pageFile(QString::fromLatin1(engine), 1)), "<html>moved here</html>");
     EXPECT_FALSE(QFileInfo::exists(pageFile(u"Delta"_s, 1)));   // a redirect body is no result page
-    EXPECT_EQ(cell(1, 1) + cell(2, 1) + cell(3, 1) + cell(4, 1) + cell(5, 1), u"11101"_s);
-    EXPECT_EQ(cell(1, 3) + u'|' + cell(2, 3) + u'|' + cell(3, 3) + u'|' + cell(4, 3) + u'|' + cell(5, 3),
-              u"Completed|Completed|Completed|Failed|Completed"_s);
+    QString pages;
+    QStringList statuses;
+    for (int row = 1; row <= 8; ++row) {
+        pages += cell(row, 1);
+        statuses << cell(row, 3);
+    }
+    EXPECT_EQ(pages, u"11101111"_s);
+    EXPECT_EQ(statuses.join(u'|'), u"Completed|Completed|Completed|Failed|Completed|Completed|Completed|Completed"_s);
     EXPECT_EQ(env.dialogs.shown().size(), 1);
     EXPECT_TRUE(TestSupport::TestEnvironment::readFile(env.programFolder() + u"Error.log"_s).contains("too many redirects"));
 }
@@ -182,26 +195,49 @@ TEST_F(RankingRun, FailedRequestsShowFailedAndAnErrorStatusIsAPage)
     EXPECT_EQ(env.dialogs.prompts().size(), 1);   // the completion box only
 }
 
-// An engine whose address is https, or whose server moves its page there, fails with that reason
-// in the end box; nothing is asked of the https address.
+// An engine whose address is https, or whose server moves its page there by 301, 307 or 308,
+// fails with that reason in the end box; nothing is asked of the https address.
 TEST_F(RankingRun, AnEngineReachedOnlyOverHttpsFailsWithThatReason)
 {
     const QString https = u"https://"_s + server.hostPort();
     server.setHandler([&https](QTcpSocket *client, const QByteArray &request) {
-        client->write(TestSupport::LoopbackServer::httpReply(
-            301, "moved", "Location: " + https.toLatin1() + requestPath(request) + "\r\n"));
+        const QByteArray path = requestPath(request);
+        const int code = path.startsWith("/gamma/") ? 307 : path.startsWith("/delta/") ? 308 : 301;
+        client->write(TestSupport::LoopbackServer::httpReply(code, "moved", "Location: " + https.toLatin1() + path + "\r\n"));
         client->disconnectFromHost();
     });
     const QByteArray httpsEngine = https.toLatin1();
-    openShop({{"Alpha Search", "Link", httpsEngine.constData()}, {"Beta"}}, {1, 2});
+    openShop({{"Alpha Search", "Link", httpsEngine.constData()}, {"Beta"}, {"Gamma"}, {"Delta"}}, {1, 2, 3, 4});
     ASSERT_TRUE(runToEnd());
-    EXPECT_EQ(cell(1, 3) + u'|' + cell(2, 3), u"Failed|Failed"_s);
-    EXPECT_EQ(requestLines(), QStringList{u"GET /beta/1?q=web+tools HTTP/1.0"_s});
+    EXPECT_EQ(cell(1, 3) + u'|' + cell(2, 3) + u'|' + cell(3, 3) + u'|' + cell(4, 3), u"Failed|Failed|Failed|Failed"_s);
+    EXPECT_EQ(requestLines(), QStringList({u"GET /beta/1?q=web+tools HTTP/1.0"_s, u"GET /gamma/1?q=web+tools HTTP/1.0"_s,
+                                           u"GET /delta/1?q=web+tools HTTP/1.0"_s}));
     const QString plainHttpOnly = u"an https address; Velquist reaches pages over plain HTTP only"_s;
+    QString moves;
+    for (const QString &engine : {u"Beta"_s, u"Gamma"_s, u"Delta"_s})
+        moves += u"\r\n"_s + engine + u": the server moved the page to "_s + https + u'/' + engine.toLower()
+                 + u"/1?q=web+tools, "_s + plainHttpOnly;
     EXPECT_EQ(env.dialogs.prompts(),
               QStringList{u"No engine could be searched, so there is no ranking report to view.\r\n\r\n"_s
-                          + u"Alpha Search: "_s + https + u"/alpha-search/1?q=web+tools is "_s + plainHttpOnly + u"\r\n"_s
-                          + u"Beta: the server moved the page to "_s + https + u"/beta/1?q=web+tools, "_s + plainHttpOnly});
+                          + u"Alpha Search: "_s + https + u"/alpha-search/1?q=web+tools is "_s + plainHttpOnly + moves});
+}
+
+// A result page whose next link is https ends that engine with that reason after the pages it saved;
+// the link is never joined onto the engine's own address.
+TEST_F(RankingRun, AnHttpsNextPageLinkEndsTheEngineWithThatReason)
+{
+    const QString next = u"https://"_s + server.hostPort() + u"/alpha-search/2"_s;
+    server.setHandler([&next](QTcpSocket *client, const QByteArray &) {
+        client->write(TestSupport::LoopbackServer::httpReply(200, "<html><a href=" + next.toLatin1() + ">Next</a></html>"));
+        client->disconnectFromHost();
+    });
+    openShop({{"Alpha Search"}}, {1});
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(requestLines(), QStringList{u"GET /alpha-search/1?q=web+tools HTTP/1.0"_s});
+    EXPECT_EQ(cell(1, 1) + u'|' + cell(1, 3), u"1|Failed"_s);
+    EXPECT_TRUE(QFileInfo::exists(pageFile(u"Alpha Search"_s, 1)));
+    EXPECT_TRUE(TestSupport::TestEnvironment::readFile(env.programFolder() + u"Error.log"_s)
+                    .contains((next + u" is an https address"_s).toLatin1()));
 }
 
 // The report folder cannot be made where a file stands, or the run cannot be recorded in it:

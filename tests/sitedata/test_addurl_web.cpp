@@ -194,6 +194,29 @@ TEST_F(AddFromWeb, LinksResolveAgainstTheAddressTheRedirectsEndedAt)
     EXPECT_EQ(urlTexts(), QStringList({folder + u"boots.htm"_s, folder + u"http-status.htm"_s}));
 }
 
+// The page address loses its scheme, but an https page is refused as one, blanks typed around it
+// or not: one box, nothing asked of the server, no rows, and the dialog stays open.
+TEST_F(AddFromWeb, AnHttpsPageIsRefusedWithItsBox)
+{
+    LoopbackServer server;
+    server.replyWith(LoopbackServer::httpReply(200, kSamplePage));
+    for (const QString &typed : {u" https://%1/shop/ "_s, u"HTTPS://%1/"_s}) {
+        const QString address = typed.arg(server.hostPort()).trimmed();
+        SCOPED_TRACE(address.toStdString());
+        env.dialogs.clearLog();
+        env.dialogs.answerMessage(Platform::Ok);
+        get(typed.arg(server.hostPort()));
+        EXPECT_EQ(env.dialogs.prompts(),
+                  QStringList{address + u" is an https address; Velquist reaches pages over plain HTTP only."_s});
+        EXPECT_FALSE(dialog->fetching());
+        EXPECT_EQ(dialog->StatusBar1->panelText(1), QString());
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    settle(200);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(urls.topLevelItemCount(), 0);
+}
+
 TEST_F(AddFromWeb, FilterStringsLeaveMatchingLinksOutAndFetchingTwiceAddsNoDuplicate)
 {
     LoopbackServer server;

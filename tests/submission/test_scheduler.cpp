@@ -190,42 +190,50 @@ TEST_F(Scheduler, RefusedConnectionsAndBadEnginesFailFast)
 }
 
 // An engine whose action is https is never connected to; one whose server moves the submission to
-// https has not taken it. Both fail with that reason in the report; a move to a plain page is a
-// success as before.
+// https, by any redirect code and a form POST too, has not taken it. Both fail with that reason in
+// the report; a move to a plain page is a success as before.
 TEST_F(Scheduler, AnEngineReachedOnlyOverHttpsFailsWithThatReason)
 {
     settings.AccessType = 0;
     settings.TimeOut = 3;   // no time-out is under test here
     const QString host = u"127.0.0.1:%1"_s.arg(server.port());
     server.setHandler([&host](QTcpSocket *client, const QByteArray &request) {
+        // "/<code>/<to>": moved by that code to a plain page, or (to "https") to the same over https.
         const QByteArray target = request.split(' ').value(1);
-        const QByteArray location = target.startsWith("/plain") ? QByteArray("/thanks") : "https://" + host.toLatin1() + target;
-        client->write(LoopbackServer::httpReply(target.startsWith("/add") ? 301 : 302, "moved", "Location: " + location + "\r\n"));
+        const QList<QByteArray> path = target.split('?').value(0).split('/');
+        const QByteArray location = path.value(2) == "https" ? "https://" + host.toLatin1() + target : QByteArray("/thanks");
+        client->write(LoopbackServer::httpReply(path.value(1).toInt(), "moved", "Location: " + location + "\r\n"));
         client->disconnectFromHost();
     });
     const struct {
         const char *name;
         QString action;
+        const char *method;
         int status;
     } cases[] = {
-        {"https", u"https://%1/add"_s, SubmitHttp::kHttpsAddress},
-        {"upper case", u"HTTPS://%1/add"_s, SubmitHttp::kHttpsAddress},
-        {"moved", u"http://%1/add"_s, SubmitHttp::kHttpsAddress},
-        {"found", u"http://%1/post"_s, SubmitHttp::kHttpsAddress},
-        {"found plain", u"http://%1/plain"_s, SubmitHttp::kSuccess},
+        {"https", u"https://%1/301/https"_s, "GET", SubmitHttp::kHttpsAddress},
+        {"upper case", u" HTTPS://%1/301/https"_s, "POST", SubmitHttp::kHttpsAddress},
+        {"moved", u"http://%1/301/https"_s, "GET", SubmitHttp::kHttpsAddress},
+        {"found", u"http://%1/302/https"_s, "GET", SubmitHttp::kHttpsAddress},
+        {"see other", u"http://%1/303/https"_s, "POST", SubmitHttp::kHttpsAddress},
+        {"temporary", u"http://%1/307/https"_s, "POST", SubmitHttp::kHttpsAddress},
+        {"permanent", u"http://%1/308/https"_s, "POST", SubmitHttp::kHttpsAddress},
+        {"found plain", u"http://%1/302/plain"_s, "GET", SubmitHttp::kSuccess},
+        {"temporary plain", u"http://%1/307/plain"_s, "POST", SubmitHttp::kSuccess},
+        {"permanent plain", u"http://%1/308/plain"_s, "POST", SubmitHttp::kSuccess},
     };
     for (const auto &c : cases) {
-        engines.add(QString::fromLatin1(c.name), u"q=<title>"_s, u"GET"_s, c.action.arg(host));
+        engines.add(QString::fromLatin1(c.name), u"q=<title>"_s, QString::fromLatin1(c.method), c.action.arg(host));
         engineNames << QString::fromLatin1(c.name);
     }
-    settings.Connections = 5;
+    settings.Connections = 10;
     const QMap<QString, int> statuses = run(sites(1));
     for (const auto &c : cases)
         EXPECT_EQ(statuses.value(QString::fromLatin1(c.name)), c.status) << c.name;
-    EXPECT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(server.requests().size(), 8);
     ASSERT_EQ(reports.size(), 1);
     const QString report = Platform::readTextFile(reports.first()).value_or(QString());
-    EXPECT_EQ(report.count(u"Failed: an https address; Velquist reaches pages over plain HTTP only"_s), 4);
+    EXPECT_EQ(report.count(u"Failed: an https address; Velquist reaches pages over plain HTTP only"_s), 7);
 }
 
 TEST_F(Scheduler, ProxyWithoutADotGivesInvalidHostWithoutConnecting)

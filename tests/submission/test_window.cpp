@@ -25,7 +25,7 @@
 #include "submission/frmSubmit.h"
 #include "support/LoopbackServer.h"
 #include "support/UserInput.h"
-#include "support/WriteFaults.h"
+#include "support/FailingWrites.h"
 
 using namespace Qt::StringLiterals;
 using TestSupport::LoopbackServer;

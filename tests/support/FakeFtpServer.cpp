@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <functional>
@@ -41,7 +42,7 @@ void FakeFtpServer::onControlConnection()
     m_pendingInput.clear();
     m_answeringLate = false;
     m_waitingLines.clear();
-    cwd = u"/"_s;
+    cwd = home;
     m_type = u'A';
     connect(client, &QTcpSocket::readyRead, this, [this, client] {
         if (client != m_client)
@@ -155,7 +156,7 @@ void FakeFtpServer::act(const QString &verb, const QString &argument)
     else if (verb == u"PASV"_s)
         openPassive();
     else if (verb == u"LIST"_s)
-        startList(argument.isEmpty() ? cwd : absolute(argument));
+        startList(listedPath(argument));
     else if (verb == u"STOR"_s)
         startStore(absolute(argument));
     else if (verb == u"SIZE"_s) {
@@ -197,6 +198,23 @@ void FakeFtpServer::dropData()
     m_data = nullptr;
 }
 
+// The path a LIST lists; as patterns, the first folder one of them matches, else none.
+QString FakeFtpServer::listedPath(const QString &argument) const
+{
+    if (argument.isEmpty())
+        return cwd;
+    if (!listArgumentIsPattern)
+        return absolute(argument);
+    for (const QString &word : argument.split(u' ', Qt::SkipEmptyParts)) {
+        const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(absolute(word)));
+        for (const QString &folder : folders) {
+            if (pattern.match(folder).hasMatch())
+                return folder;
+        }
+    }
+    return {};
+}
+
 void FakeFtpServer::startList(const QString &folder)
 {
     if (!m_data) {
@@ -204,16 +222,28 @@ void FakeFtpServer::startList(const QString &folder)
         return;
     }
     // A stored file without a listing of its own lists as itself.
-    const QString name = folder.section(u'/', -1);
     const bool storedFile = stored.contains(folder) && !listings.contains(folder);
     if (storedFile && !listsOneName) {
         answer("550 Not a folder\r\n");
         return;
     }
     answer("150 Here comes the listing\r\n");
-    m_data->write(storedFile ? "-rw-r--r-- 1 o g " + QByteArray::number(stored.value(folder).size()) + " Dec 8 18:57 "
-                                   + (utf8 ? name.toUtf8() : name.toLatin1()) + "\r\n"
-                             : listings.value(folder));
+    const auto fileLine = [this](const QString &path) -> QByteArray {
+        const QString fileName = path.section(u'/', -1);
+        return "-rw-r--r-- 1 o g " + QByteArray::number(stored.value(path).size()) + " Dec 8 18:57 "
+               + (utf8 ? fileName.toUtf8() : fileName.toLatin1()) + "\r\n";
+    };
+    if (storedFile) {
+        m_data->write(fileLine(folder));
+    } else {
+        // A folder lists its own lines, then the files uploaded into it.
+        QByteArray lines = listings.value(folder);
+        for (const QString &path : stored.keys()) {
+            if (!folder.isEmpty() && path.left(path.lastIndexOf(u'/')) == (folder == u"/"_s ? QString() : folder))
+                lines += fileLine(path);
+        }
+        m_data->write(lines);
+    }
     if (!keepListingOpen)
         m_data->disconnectFromHost();
     if (sendListingReply)

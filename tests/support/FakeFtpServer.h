@@ -35,7 +35,8 @@ public:
     // FEAT lists UTF8, and commands are read (and folders named) in UTF-8. Otherwise FEAT is not
     // known (502) and commands are read one character per byte.
     bool utf8 = false;
-    QString cwd = QStringLiteral("/");
+    QString home = QStringLiteral("/");   // the folder a connection starts in
+    QString cwd = home;
 
     // Scripted replies: verb -> bytes sent instead of the usual answer ("TYPE" answers both types).
     QHash<QString, QByteArray> replies;
@@ -61,6 +62,9 @@ public:
     bool keepListingOpen = false;          // a listing's data connection stays open after its 226
     bool sendListingReply = true;          // false: a listing never gets its final reply
     bool listsOneName = true;              // false: LIST of a file's name is refused (550)
+    // LIST's argument is read as shell patterns, one per blank-separated word: a folder whose name
+    // holds a blank or brackets lists as empty.
+    bool listArgumentIsPattern = false;
     qint64 keepAtMost = -1;                // an upload keeps only this many bytes, and says 226
 
     // Waits (bounded) until `count` commands have come in.
@@ -77,6 +81,7 @@ private:
     void answer(const QByteArray &reply);
     void openPassive();
     void dropData();
+    QString listedPath(const QString &argument) const;
     void startList(const QString &folder);
     void startStore(const QString &path);
     void finishStore();

@@ -549,15 +549,19 @@ TEST_F(PageFetch, DeferredReconnectIsEndedOnlyByItsOwnFetch)
 
 TEST_F(PageFetch, RedirectLoopStopsAfterTenHops)
 {
-    LoopbackServer server;
-    server.replyWith(LoopbackServer::httpReply(302, "", "Location: /a\r\n"));
     receive(u"GetSiteInfo"_s);
-    env.dialogs.answerMessage(Platform::Ok);
-    fetch(url(server));
-    ASSERT_TRUE(Platform::waitUntil([&] { return !env.dialogs.shown().isEmpty(); }, kWaitMs));
-    EXPECT_EQ(env.dialogs.shown()[0].prompt, u"ConnectError - StatusCode: 302"_s);
-    settle(200);
-    EXPECT_EQ(server.requests().size(), 1 + frmHTTP::kMaxRedirects);
+    for (const int code : {302, 307, 308}) {
+        SCOPED_TRACE(code);
+        LoopbackServer server;
+        server.replyWith(LoopbackServer::httpReply(code, "", "Location: /a\r\n"));
+        env.dialogs.clearLog();
+        env.dialogs.answerMessage(Platform::Ok);
+        fetch(url(server));
+        ASSERT_TRUE(Platform::waitUntil([&] { return !env.dialogs.shown().isEmpty(); }, kWaitMs));
+        EXPECT_EQ(env.dialogs.shown()[0].prompt, u"ConnectError - StatusCode: "_s + QString::number(code));
+        settle(200);
+        EXPECT_EQ(server.requests().size(), 1 + frmHTTP::kMaxRedirects);
+    }
     EXPECT_TRUE(m_deliveries.isEmpty());
 }
 

@@ -195,3 +195,30 @@ TEST(HttpReplyReader, BodyLimit)
     EXPECT_EQ(open.problem(open.atClose()), u"sent a body of more than 4 bytes"_s);
     EXPECT_EQ(fed("HTTP/1.0 200 OK\r\n\r\nabcd", 4).atClose(), State::EndedByClose);
 }
+
+// Every client follows the same codes; the first Location names where to.
+TEST(HttpReplyReader, RedirectCodesAndTheirLocation)
+{
+    const struct {
+        QByteArray reply;
+        bool redirects;
+        QString location;
+    } cases[] = {
+        {"HTTP/1.0 301 x\r\nLocation: /a\r\n\r\n", true, u"/a"_s},
+        {"HTTP/1.0 302 x\r\nlocation:  http://h/b \r\nLocation: /c\r\n\r\n", true, u"http://h/b"_s},
+        {"HTTP/1.0 303 x\r\nLocation: /a\r\n\r\n", true, u"/a"_s},
+        {"HTTP/1.1 307 x\r\nLocation: https://h/\r\n\r\n", true, u"https://h/"_s},
+        {"HTTP/1.1 308 x\r\n\r\n", true, QString()},
+        {"HTTP/1.0 300 x\r\nLocation: /a\r\n\r\n", false, u"/a"_s},
+        {"HTTP/1.0 304 x\r\n\r\n", false, QString()},
+        {"HTTP/1.0 306 x\r\n\r\n", false, QString()},
+        {"HTTP/1.0 200 OK\r\nLocation: /a\r\n\r\n", false, u"/a"_s},
+        {"HTTP/1.0 30x x\r\nLocation: /a\r\n\r\n", false, u"/a"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reply.toStdString());
+        const HttpReplyReader reader = fed(c.reply);
+        EXPECT_EQ(reader.redirects(), c.redirects);
+        EXPECT_EQ(reader.location(), c.location);
+    }
+}
