@@ -274,6 +274,15 @@ QStringList CustomEngineStore::categoryItems(const QString &name, const QString 
     return items;
 }
 
+// "cannot write A and B (the file is read-only)": the files and why the write just made failed.
+QString CustomEngineStore::cannotWrite(const QString &files)
+{
+    QString reason = Platform::lastWriteFailure();
+    if (reason.isEmpty())
+        reason = QStringLiteral("the reason is not known");
+    return QStringLiteral("cannot write ") + files + QStringLiteral(" (") + reason + u')';
+}
+
 bool CustomEngineStore::fail(const QString &error)
 {
     m_lastError = error;
@@ -293,7 +302,7 @@ bool CustomEngineStore::keepBackups()
         backups.append({path + QStringLiteral(".bak"), *bytes});
     }
     if (!Platform::writeBinaryFilesAtomically(backups))
-        return fail(QStringLiteral("cannot write the backup copies of ") + m_engineFile);
+        return fail(cannotWrite(QStringLiteral("the backup copies of ") + m_engineFile));
     return true;
 }
 
@@ -303,12 +312,12 @@ bool CustomEngineStore::save(const QList<qsizetype> &order)
         return false;
     if (order.isEmpty()) {
         for (const QString &path : {m_engineFile, m_categoryFile}) {
-            if (QFileInfo::exists(path) && !QFile::remove(path))
-                return fail(QStringLiteral("cannot delete ") + path);
+            if (QFile file(path); file.exists() && !file.remove())
+                return fail(QStringLiteral("cannot delete ") + path + QStringLiteral(" (") + file.errorString() + u')');
         }
     } else if (!Platform::writeBinaryFilesAtomically({{m_engineFile, engineFileBytes(order)},
                                                       {m_categoryFile, categoryFileBytes(order)}})) {
-        return fail(QStringLiteral("cannot write ") + m_engineFile + QStringLiteral(" and ") + m_categoryFile);
+        return fail(cannotWrite(m_engineFile + QStringLiteral(" and ") + m_categoryFile));
     }
     m_loadIncomplete = false;
     m_stored.clear();
@@ -353,7 +362,7 @@ bool CustomEngineStore::merge(const QList<qsizetype> &order)
     if (newCategoryData != *categoryData)
         changed.append({categoryDataPath, newCategoryData});
     if (!Platform::writeBinaryFilesAtomically(changed))
-        return fail(QStringLiteral("cannot write ") + databasePath + QStringLiteral(" and ") + categoryDataPath);
+        return fail(cannotWrite(databasePath + QStringLiteral(" and ") + categoryDataPath));
     return true;
 }
 
@@ -364,7 +373,7 @@ bool CustomEngineStore::exportList(const QString &path, const QStringList &names
         text += name + QLatin1String("\r\n");
     text += QLatin1String("\r\n");
     if (!Platform::writeBinaryFileAtomically(path, Platform::toAnsi(text)))
-        return fail(QStringLiteral("cannot write ") + path);
+        return fail(cannotWrite(path));
     return true;
 }
 

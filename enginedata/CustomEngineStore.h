@@ -98,6 +98,7 @@ private:
     void readCategoryFile();
     bool keepBackups();
     bool fail(const QString &error);
+    static QString cannotWrite(const QString &files);
 
     QString m_folder;
     QString m_engineFile;

@@ -540,11 +540,20 @@ void frmEngineBuilder::reject()
 
 void frmEngineBuilder::closeEvent(QCloseEvent *event)
 {
+    // A close that comes while an earlier close's question is open waits for that answer.
+    if (m_closing) {
+        event->ignore();
+        return;
+    }
     if (!m_closed) {
+        m_closing = true;
+        const bool mayClose = storeOrLoseChanges();
+        m_closing = false;
+        if (!mayClose) {
+            event->ignore();
+            return;
+        }
         m_closed = true;
-        // Unchanged files stay as they are, also those the load could not read.
-        if (m_store.changed(listOrder()))
-            saveEngineFile();
     }
     // The window goes once the event is done (it is deleted on close); the next instance() is new.
     if (s_instance == this)

@@ -140,7 +140,11 @@ private:
     void newEngine();
     void deleteEngine();
     void showHelp();
-    void saveEngineFile();
+    // Writes the custom files from the list; false (with the store's error) when they could not be.
+    bool saveEngineFile();
+    // Before the window closes: true once the changed files are written, or the user, asked, chose
+    // to lose the changes; false keeps the window.
+    bool storeOrLoseChanges();
     void updateEngineCount();
     EngineDefinition::Controls controls() const;
     // A message box with the information icon and, unless given, the window's title.
@@ -153,4 +157,5 @@ private:
     QSet<QString> m_vendorNames;   // case-folded: own engines' names the engine database holds before its merge block
     QString m_selectedFieldKey;   // the data-field row last clicked, by key
     bool m_closed = false;
+    bool m_closing = false;   // the files are being written, or the question after a failed write is open
 };

@@ -169,14 +169,25 @@ void frmEngineBuilder::exportEngineList()
         message(QStringLiteral("exportEngineList_Error: ") + m_store.lastError(), QStringLiteral("Engine List"), Platform::Critical);
 }
 
-void frmEngineBuilder::saveEngineFile()
+bool frmEngineBuilder::saveEngineFile()
 {
     Platform::setBusyPointer(true);
     StatusBar1->setPanelText(1, QStringLiteral("Please wait while update custom engine data ..."));
     const bool saved = m_store.save(listOrder());
     Platform::setBusyPointer(false);
-    if (!saved)
-        message(QStringLiteral("saveEngineFile_Error: ") + m_store.lastError());
+    StatusBar1->setPanelText(1, QString());
+    return saved;
+}
+
+bool frmEngineBuilder::storeOrLoseChanges()
+{
+    // Unchanged files stay as they are, also those the load could not read.
+    if (!m_store.changed(listOrder()) || saveEngineFile())
+        return true;
+    // The engines live only in this window now: closing is the user's choice, No the default.
+    const QString question = QStringLiteral("saveEngineFile_Error: ") + m_store.lastError()
+                             + QStringLiteral("\r\n\r\nClose anyway and lose your changes?");
+    return message(question, QString(), Platform::YesNo | Platform::Exclamation | Platform::DefaultButton2) == Platform::Yes;
 }
 
 bool frmEngineBuilder::isEngineExist(const QString &name) const

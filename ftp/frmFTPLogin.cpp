@@ -3,12 +3,14 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include "ftp/frmFTPClient.h"
 #include "ftp/modFTP.h"
 #include "platform/Dialogs.h"
 #include "platform/SettingsStore.h"
+#include "platform/TextFile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,12 +19,21 @@ namespace {
 const QString kApp = u"Velquist"_s;
 const QString kSection = u"FTP"_s;
 
-QLineEdit *storedBox(const QString &key, const QString &defaultValue = QString())
+// The FTP window whose last login the settings file could not take: until that window goes, its
+// next login box shows what was typed, not the older values the file still holds.
+QPointer<frmFTPClient> s_unstoredLoginOf;
+
+QLineEdit *loginBox(const QString &key, const QString &text)
 {
-    auto *box = new QLineEdit(Platform::getSetting(kApp, kSection, key, defaultValue));
+    auto *box = new QLineEdit(text);
     box->setObjectName(key);
     box->setMinimumWidth(260);
     return box;
+}
+
+QString stored(const QString &key, const QString &defaultValue = QString())
+{
+    return Platform::getSetting(kApp, kSection, key, defaultValue);
 }
 
 } // namespace
@@ -31,11 +42,12 @@ frmFTPLogin::frmFTPLogin(frmFTPClient *client) : QDialog(client), m_client(clien
 {
     setObjectName(u"frmFTPLogin"_s);
     setWindowTitle(u"FTP Site Login"_s);
-    txtHostName = storedBox(u"Host"_s, u"ftp.example.com"_s);
-    txtUsername = storedBox(u"Username"_s);
-    txtPassword = storedBox(u"Password"_s);
+    const bool typed = client && s_unstoredLoginOf == client;
+    txtHostName = loginBox(u"Host"_s, typed ? client->m_sFTPHost : stored(u"Host"_s, u"ftp.example.com"_s));
+    txtUsername = loginBox(u"Username"_s, typed ? client->m_sFTPUserName : stored(u"Username"_s));
+    txtPassword = loginBox(u"Password"_s, typed ? client->m_sFTPPassword : stored(u"Password"_s));
     txtPassword->setEchoMode(QLineEdit::Password);
-    txtRemotePath = storedBox(u"RemotePath"_s);
+    txtRemotePath = loginBox(u"RemotePath"_s, typed ? modFTP::state().remotePath : stored(u"RemotePath"_s));
     auto *form = new QFormLayout(this);
     form->addRow(u"Host Name:"_s, txtHostName);
     form->addRow(u"User Name:"_s, txtUsername);
@@ -67,11 +79,18 @@ void frmFTPLogin::btnOK_Click()
             return;
         }
     }
-    Platform::saveSettings(kApp, kSection,
-                           {{u"Host"_s, txtHostName->text()},
-                            {u"RemotePath"_s, txtRemotePath->text()},
-                            {u"Username"_s, txtUsername->text()},
-                            {u"Password"_s, txtPassword->text()}});
+    const bool saved = Platform::saveSettings(kApp, kSection,
+                                              {{u"Host"_s, txtHostName->text()},
+                                               {u"RemotePath"_s, txtRemotePath->text()},
+                                               {u"Username"_s, txtUsername->text()},
+                                               {u"Password"_s, txtPassword->text()}});
+    // The login goes on with what was typed; the user learns that it was not kept.
+    if (!saved) {
+        Platform::msgBox(Platform::writeFailureText(Platform::settingsFile(kApp))
+                             + u"\r\n\r\nThe connection goes on with what you typed, which the next login shows again."_s,
+                         Platform::OkOnly | Platform::Exclamation, windowTitle());
+    }
+    s_unstoredLoginOf = saved ? nullptr : m_client;
     m_client->m_sLogin = u"OK"_s;
     m_client->m_sFTPHost = txtHostName->text();
     modFTP::state().remotePath = txtRemotePath->text();

@@ -707,10 +707,14 @@ void frmMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // The engine builder's close writes its custom engine files; when they could not be written
+    // and the user keeps its engines, this window stays open with it.
+    if (frmEngineBuilder *builder = frmEngineBuilder::loadedInstance(); builder && !builder->close()) {
+        event->ignore();
+        return;
+    }
     if (frmOptimizer *optimizer = frmOptimizer::loadedInstance())
         optimizer->deleteLater();
-    if (frmEngineBuilder *builder = frmEngineBuilder::loadedInstance())
-        builder->close();   // its close writes the custom engine files
     // The modeless tools are windows of their own: left open they would keep the program running.
     if (frmMetaTag *editor = frmMetaTag::loadedInstance())
         editor->close();

@@ -55,13 +55,7 @@ private:
 
 std::runtime_error frmMain::writeFailure(const QString &file)
 {
-    const QFileInfo info(file);
-    // A file that can not be read first is not written either.
-    const QString reason = info.isDir()                           ? QStringLiteral("a folder has its name")
-                           : info.exists() && !info.isReadable() ? QStringLiteral("it can not be read")
-                                                                 : Platform::lastWriteFailure();
-    const QString message = QStringLiteral("The file ") + file + QStringLiteral(" could not be written: ") + reason + u'.';
-    return std::runtime_error(message.toStdString());
+    return std::runtime_error(Platform::writeFailureText(file).toStdString());
 }
 
 void frmMain::writeProjectList(const QString &section, const QString &key, const QString &value)

@@ -457,22 +457,27 @@ void frmDoorway::saveProfile()
                          Platform::Critical, title);
         return;
     }
-    if (cboProfile->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0) {
-        if (Platform::msgBox(u"The profile name '"_s + name + u"' already exist, do you want to overwrite ?"_s,
-                             Platform::YesNo | Platform::Information, kTitle)
-            != Platform::Yes)
-            return;
-    } else {
-        cboProfile->insertItem(0, name);
-    }
+    const bool listed = cboProfile->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0;
+    if (listed
+        && Platform::msgBox(u"The profile name '"_s + name + u"' already exist, do you want to overwrite ?"_s,
+                            Platform::YesNo | Platform::Information, kTitle)
+               != Platform::Yes)
+        return;
+    // The name stays on show whatever the write does; the list names only profiles that are written.
     cboProfile->setEditText(name);
     const QString folder = DoorwayProfile::folder();
     if (!QDir().mkpath(folder)) {
         Platform::msgBox(u"The folder could not be created: "_s + folder, Platform::Critical, title);
         return;
     }
-    if (!DoorwayProfile::write(folder + name, profileValues()))
-        Platform::msgBox(u"The profile could not be written: "_s + folder + name, Platform::Critical, title);
+    if (!DoorwayProfile::write(folder + name, profileValues())) {
+        Platform::msgBox(Platform::writeFailureText(folder + name), Platform::Critical, title);
+        return;
+    }
+    if (!listed) {
+        cboProfile->insertItem(0, name);
+        cboProfile->setEditText(name);
+    }
 }
 
 void frmDoorway::cboProfile_Click()

@@ -157,9 +157,18 @@ bool FileSet::add(const QString &path, const QByteArray &bytes)
 bool FileSet::start(const QString &path)
 {
     closeOpenFile(true);
+    forgetWriteFailure();
     const QString target = setTarget(path);
     const QFileInfo existing(target);
-    if (target.isEmpty() || isReadOnly(target) || isReadOnly(existing.absolutePath())) {
+    QString refusal;
+    if (target.isEmpty())
+        refusal = QStringLiteral("it can not be one of a set's files");
+    else if (isReadOnly(target))
+        refusal = readOnlyReason();
+    else if (isReadOnly(existing.absolutePath()))
+        refusal = folderNotWritableReason(QStringLiteral("Permission denied"));
+    if (!refusal.isEmpty()) {
+        failWrite(refusal);
         abandon();
         return false;
     }
@@ -167,6 +176,7 @@ bool FileSet::start(const QString &path)
     auto file = std::make_unique<QFile>(target + kNewSuffix);
     // The permissions come before the bytes: an owner-only file is never readable by others.
     if (!createNew(*file) || (existing.exists() && !file->setPermissions(existing.permissions()))) {
+        failWrite(folderNotWritableReason(file->errorString()));
         if (file->isOpen())
             file->remove();
         abandon();
@@ -193,6 +203,7 @@ bool FileSet::write(QByteArrayView bytes)
 {
     if (m_open && m_open->write(bytes.data(), bytes.size()) == bytes.size())
         return true;
+    failWrite(writingFailedReason(m_open ? m_open->errorString() : QStringLiteral("no file is open")));
     abandon();
     return false;
 }
@@ -208,6 +219,8 @@ bool FileSet::finish()
     closeOpenFile(!synced);
     added.existed = QFileInfo::exists(added.target);
     if (!synced || (added.existed && !keepOldName(added.target))) {
+        failWrite(synced ? QStringLiteral("the old file could not be kept aside")
+                         : writingFailedReason(QStringLiteral("it could not be flushed to the disk")));
         QFile::remove(added.target + kNewSuffix);
         abandon();
         return false;
@@ -252,10 +265,12 @@ bool FileSet::commit()
         return QFileInfo(part.journalPath).exists() || QFileInfo(part.journalPath).isSymLink();
     });
     if (journalStands) {
+        failWrite(QStringLiteral("the journal of an unfinished write stands beside it"));
         abandon();
         return false;
     }
     if (!turn(parts, Direction::Back, Direction::Forward)) {
+        failWrite(QStringLiteral("its journal could not be written"));
         removeJournals(parts);
         abandon();
         return false;
@@ -265,6 +280,8 @@ bool FileSet::commit()
         killPoint(file.target);
         const bool failedByTest = writeFailureHook() && writeFailureHook()(file.path);
         if (failedByTest || !moveOver(file.target + kNewSuffix, file.target)) {
+            failWrite(failedByTest ? writingFailedReason(kDiskFullError)
+                                   : QStringLiteral("it could not take the place of the old file"));
             // Without the turn back the journals stay forward, for the next start.
             if (turn(parts, Direction::Forward, Direction::Back))
                 finishEveryJournal(parts, Direction::Back);

@@ -4,6 +4,7 @@
 #include "platform/LineCutter.h"
 #include "platform/WriteSteps.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -35,26 +36,23 @@ void setWriteFailureHook(WriteFailureHook hook)
     writeFailureHook() = std::move(hook);
 }
 
-namespace {
-
-thread_local QString t_lastWriteFailure;
-
-bool failWrite(const QString &reason)
+QString writeFailureText(const QString &path)
 {
-    t_lastWriteFailure = reason;
-    return false;
-}
-
-} // namespace
-
-QString lastWriteFailure()
-{
-    return t_lastWriteFailure;
+    const QFileInfo info(path);
+    // A file that can not be read first is not written either.
+    QString reason = info.isDir()                            ? QStringLiteral("a folder has its name")
+                     : info.exists() && !info.isReadable()  ? QStringLiteral("it can not be read")
+                     : !QDir(info.absolutePath()).exists() ? QStringLiteral("its folder is missing")
+                                                            : lastWriteFailure();
+    if (reason.isEmpty())
+        reason = QStringLiteral("the reason is not known");
+    return QStringLiteral("The file ") + path + QStringLiteral(" could not be written: ") + reason + u'.';
 }
 
 bool writeBinaryFileAtomically(const QString &path, const QByteArray &bytes,
                                std::optional<QFileDevice::Permissions> mode)
 {
+    forgetWriteFailure();
     if (path.isEmpty())
         return failWrite(QStringLiteral("it has no name"));
     const QString target = finalTarget(path);
@@ -62,25 +60,25 @@ bool writeBinaryFileAtomically(const QString &path, const QByteArray &bytes,
     if (existing.isDir())
         return failWrite(QStringLiteral("a folder has its name"));
     if (isReadOnly(target))
-        return failWrite(QStringLiteral("the file is read-only"));
+        return failWrite(readOnlyReason());
     // Said as opening the temporary copy in it would say it, whoever runs the program.
     if (isReadOnly(existing.absolutePath()))
-        return failWrite(QStringLiteral("its folder can not be written to (Permission denied)"));
+        return failWrite(folderNotWritableReason(QStringLiteral("Permission denied")));
     QFile file;
     if (!openTemp(target, file))
-        return failWrite(QStringLiteral("its folder can not be written to (") + file.errorString() + u')');
+        return failWrite(folderNotWritableReason(file.errorString()));
     const std::optional<QFileDevice::Permissions> permissions =
         mode ? mode : existing.exists() ? std::optional(existing.permissions()) : std::nullopt;
     // The permissions come before the bytes: an owner-only file is never readable by others.
     const bool failedByTest = writeFailureHook() && writeFailureHook()(path);
     const bool written = !failedByTest && (!permissions || file.setPermissions(*permissions))
                          && file.write(bytes) == bytes.size() && syncToDisk(file);
-    const QString writeError = failedByTest ? QStringLiteral("No space left on device") : file.errorString();
+    const QString writeError = failedByTest ? kDiskFullError : file.errorString();
     file.close();
     if (!written || !moveOver(file.fileName(), target)) {
         file.remove();
         return failWrite(written ? QStringLiteral("it could not take the place of the old file")
-                                 : QStringLiteral("writing failed (") + writeError + u')');
+                                 : writingFailedReason(writeError));
     }
     syncFolderOf(target);
     return true;

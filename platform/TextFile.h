@@ -25,9 +25,11 @@ std::optional<QString> readTextFile(const QString &path);
 // the new file has those permissions before it takes the old one's place.
 bool writeBinaryFileAtomically(const QString &path, const QByteArray &bytes,
                                std::optional<QFileDevice::Permissions> mode = std::nullopt);
-// Why the last atomic write of this thread that failed did so ("the file is read-only"), for the
-// box that reports it.
+// Why the last atomic write of this thread failed ("the file is read-only"), for the box that
+// reports it; empty after a write that succeeded.
 QString lastWriteFailure();
+// "The file <path> could not be written: <reason>.", said right after the write of `path` failed.
+QString writeFailureText(const QString &path);
 
 // Tests make atomic writes fail as a full disk would: while a hook is set, a write whose path it
 // accepts is given up before it replaces the file (in a FileSet, when that file's turn comes to

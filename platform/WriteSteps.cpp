@@ -180,6 +180,8 @@ WriteFailureHook &readOnlyHook()
     return hook;
 }
 
+thread_local QString t_lastWriteFailure;
+
 } // namespace
 
 void setReadOnlyHook(WriteFailureHook hook)
@@ -191,6 +193,37 @@ bool isReadOnly(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() && (!info.isWritable() || (readOnlyHook() && readOnlyHook()(info.absoluteFilePath())));
+}
+
+bool failWrite(const QString &reason)
+{
+    t_lastWriteFailure = reason;
+    return false;
+}
+
+void forgetWriteFailure()
+{
+    t_lastWriteFailure.clear();
+}
+
+QString lastWriteFailure()
+{
+    return t_lastWriteFailure;
+}
+
+QString readOnlyReason()
+{
+    return QStringLiteral("the file is read-only");
+}
+
+QString folderNotWritableReason(const QString &error)
+{
+    return QStringLiteral("its folder can not be written to (") + error + u')';
+}
+
+QString writingFailedReason(const QString &error)
+{
+    return QStringLiteral("writing failed (") + error + u')';
 }
 
 KillPointHook &killPointHook()

@@ -69,6 +69,17 @@ bool isPlainFileName(const QString &name);
 // The hook setWriteFailureHook sets (empty when none).
 WriteFailureHook &writeFailureHook();
 
+// Notes why a write failed (lastWriteFailure) and returns false; forgetWriteFailure clears it
+// when a write begins.
+bool failWrite(const QString &reason);
+void forgetWriteFailure();
+// The reasons a write gives.
+QString readOnlyReason();
+QString folderNotWritableReason(const QString &error);
+QString writingFailedReason(const QString &error);
+// The error a write that setWriteFailureHook failed stands for.
+inline const QString kDiskFullError = QStringLiteral("No space left on device");
+
 // An existing file or folder that may not be written: by its permissions, or by the hook
 // setReadOnlyHook sets.
 bool isReadOnly(const QString &path);

@@ -66,7 +66,8 @@ public:
     static QString getCountryCode(const QString &sCountry);
     static QString getCountryName(const QString &sCountryCode);
 
-    // Report and failed-engine list.
+    // Report and failed-engine list. setFailEngine starts a run's: it empties the fail list and
+    // the files the run could not write.
     void setFailEngine();
     QStringList failList() const { return m_failList; }
     void getSubmitResults();
@@ -76,6 +77,9 @@ public:
     int successCount() const { return m_successCount; }
     int failureCount() const { return m_failureCount; }
     int notSentCount() const { return m_notSentCount; }
+    // The report pages, site files and failed-engine list this run could not write, each as
+    // "The file ... could not be written: <reason>.", once each.
+    const QStringList &unwrittenFiles() const { return m_unwritten; }
     static QString convertURLtoLocalFile(const QString &sURL);
     static QString failFile();
 
@@ -87,7 +91,9 @@ private:
     QString reportPage(const QString &url, const QString &siteFile);
     QString uniqueReportPath(const QString &url) const;
     void recordReport(const QString &siteFile, const QString &url, const QString &path);
-    void writeFailList() const;
+    void writeFailList();
+    // Logs the file's failed write and keeps it for the end of the run.
+    void noteUnwritten(const QString &file);
 
     SubmitSettings m_settings;
     EngineLookup m_engines;
@@ -102,4 +108,5 @@ private:
     int m_notSentCount = 0;
     QStringList m_failList;
     bool m_sentAny = false;   // an engine of this run was sent: the run has a fail list of its own
+    QStringList m_unwritten;
 };

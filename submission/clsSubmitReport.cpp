@@ -89,6 +89,7 @@ void clsSubmit::setFailEngine()
 {
     m_failList.clear();
     m_sentAny = false;
+    m_unwritten.clear();
 }
 
 QString clsSubmit::convertURLtoLocalFile(const QString &sURL)
@@ -232,16 +233,24 @@ void clsSubmit::recordReport(const QString &siteFile, const QString &url, const 
     if (site)
         site->addReport({url, QLocale::c().toString(QDateTime::currentDateTime(), u"MMM dd, yyyy HH:mm"_s), path});
     if (!site || !site->commit())
-        modDSSock::writeErrorLog(u"CreateReport_Error: "_s % siteFile % u" could not be written"_s);
+        noteUnwritten(siteFile);
 }
 
-void clsSubmit::writeFailList() const
+void clsSubmit::noteUnwritten(const QString &file)
+{
+    const QString failure = Platform::writeFailureText(file);
+    modDSSock::writeErrorLog(u"CreateReport_Error: "_s % failure);
+    if (!m_unwritten.contains(failure))
+        m_unwritten.append(failure);
+}
+
+void clsSubmit::writeFailList()
 {
     QString failText;
     for (const QString &entry : m_failList)
         failText += entry % kCrLf;
     if (!Platform::writeTextFileAtomically(failFile(), failText))
-        modDSSock::writeErrorLog(u"CreateReport_Error: "_s % failFile() % u" could not be written"_s);
+        noteUnwritten(failFile());
 }
 
 QString clsSubmit::CreateReport(const QString &sURLName, const QString &sWebFileLocation)
@@ -255,8 +264,8 @@ QString clsSubmit::CreateReport(const QString &sURLName, const QString &sWebFile
         written = path;
         recordReport(sWebFileLocation, sURLName, path);
     } else {
-        modDSSock::writeErrorLog(u"CreateReport_Error: the report could not be written"_s % kCrLf
-                                 % u"ReportFile: "_s % path);
+        noteUnwritten(path);
+        modDSSock::writeErrorLog(u"ReportFile: "_s % path);
     }
     // The run's whole list, each engine once, replaces the last run's list once this run has sent
     // an engine: a run stopped before its first request leaves the old list as it was.

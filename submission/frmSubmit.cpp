@@ -482,6 +482,12 @@ void frmSubmit::onRunEnded()
     SSTab1->setCurrentIndex(3);
     cmdSubmit->setText(u"&Submit"_s);
     cmdCancel[2]->setEnabled(true);
+    // The results list shows every URL; what the run could not keep of its reports is said once.
+    if (const QStringList unwritten = m_run->unwrittenFiles(); !unwritten.isEmpty()) {
+        Platform::msgBox(u"Some reports of this submission were not kept:\r\n\r\n"_s % unwritten.join(u"\r\n"_s)
+                             % u"\r\n\r\nThe error log lists them too."_s,
+                         Platform::OkOnly | Platform::Exclamation, u"Submit"_s);
+    }
 }
 
 void frmSubmit::cmdRemove_Click()

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -602,6 +603,103 @@ TEST_F(Builder, EscapeKeepsTheWindowAndTabLeavesTheSourceBox)
     fill(u"Kept"_s);
     press(u"Save"_s);
     press(u"Exit"_s);
+    TestEnvironment::dropQueuedCalls();
+    EXPECT_EQ(frmEngineBuilder::loadedInstance(), nullptr);
+    EXPECT_TRUE(customFile().startsWith("Name=Kept\r\n"));
+}
+
+// Save, then Exit with the custom files unwritable: one real box names the files and the reason
+// and asks to close anyway, No on Enter and Esc. Yes closes and writes nothing; No keeps the
+// window and its engines, and the next Exit, with the files writable, writes them.
+TEST_F(Builder, AnExitWhoseWriteFailedAsksAndNoKeepsTheEngines)
+{
+    using TestSupport::WriteFault;
+    env.dialogs.answerInput(u"Old"_s);
+    ASSERT_TRUE(saveNew(u"Old"_s));
+    closeBuilder();
+    const QByteArray before = customFile();
+    const struct {
+        WriteFault fault;
+        bool menu;                          // File > Exit, else the toolbar's Exit
+        QMessageBox::StandardButton click;  // none: the key
+        Qt::Key key;
+    } rows[] = {
+        {WriteFault::ReadOnlyFolder, false, QMessageBox::Yes, Qt::Key_unknown},
+        {WriteFault::ReadOnlyFolder, true, QMessageBox::No, Qt::Key_unknown},
+        {WriteFault::ReadOnlyFolder, false, QMessageBox::NoButton, Qt::Key_Return},
+        {WriteFault::ReadOnlyFolder, true, QMessageBox::NoButton, Qt::Key_Escape},
+        {WriteFault::ReadOnlyFile, true, QMessageBox::NoButton, Qt::Key_Return},
+        {WriteFault::DiskFull, false, QMessageBox::NoButton, Qt::Key_Escape},
+    };
+    int n = 0;
+    for (const auto &row : rows) {
+        const QString name = u"New"_s + QString::number(++n);
+        SCOPED_TRACE(name.toStdString() + " / " + TestSupport::writeFaultName(row.fault));
+        openBuilder();
+        env.dialogs.answerInput(name);
+        ASSERT_TRUE(saveNew(name));
+        QString asked;
+        {
+            TestSupport::WriteFaultAt standIn(row.fault, row.fault == WriteFault::ReadOnlyFolder
+                                                             ? env.engineDataFolder() : enginePath(u"vqzengc.dat"_s));
+            env.dialogs.uninstall();
+            TestSupport::whenMessageBoxShows([&](QMessageBox &box) {
+                asked = box.text();
+                if (row.click == QMessageBox::NoButton)
+                    TestSupport::pressKey(&box, row.key);
+                else if (QAbstractButton *button = box.button(row.click))
+                    TestSupport::clickOn(button);
+                else
+                    box.done(QMessageBox::Ok);   // a box without the question: the check of its text fails
+            });
+            if (row.menu)
+                chooseMenu(b->mnuFileItems[8]);
+            else
+                press(u"Exit"_s);
+            env.dialogs.install();
+        }
+        TestEnvironment::dropQueuedCalls();
+        EXPECT_EQ(asked, u"saveEngineFile_Error: cannot write "_s + enginePath(u"vqzengc.dat"_s) + u" and "_s
+                             + enginePath(u"catcus.dat"_s) + u" ("_s + TestSupport::writeFaultReason(row.fault)
+                             + u")\r\n\r\nClose anyway and lose your changes?"_s);
+        EXPECT_EQ(customFile(), before);
+        if (row.click == QMessageBox::Yes) {
+            EXPECT_EQ(frmEngineBuilder::loadedInstance(), nullptr);
+            continue;
+        }
+        if (frmEngineBuilder::loadedInstance() != b) {
+            ADD_FAILURE() << "the window closed";
+            continue;
+        }
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_EQ(engineNames(), (QStringList{u"Old"_s, name}));
+        press(u"Exit"_s);
+        TestEnvironment::dropQueuedCalls();
+        EXPECT_EQ(frmEngineBuilder::loadedInstance(), nullptr);
+        EXPECT_TRUE(customFile().contains(QByteArray("Name=" + name.toLatin1() + "\r\n")));
+        env.writeFile(enginePath(u"vqzengc.dat"_s), before);   // the next row starts from "Old" alone
+    }
+    for (const TestSupport::ShownDialog &shown : env.dialogs.shown())
+        EXPECT_EQ(shown.kind, Platform::DialogKind::Input) << shown.prompt.toStdString();
+}
+
+// The main window's close closes the builder first: when the builder keeps its engines (No, the
+// default), the main window stays open too; once the files can be written both close.
+TEST_F(Builder, ClosingTheMainWindowStaysWhileTheBuilderKeepsUnwrittenEngines)
+{
+    ASSERT_TRUE(TestSupport::showWindow(w));
+    openBuilder();
+    env.dialogs.answerInput(u"Kept"_s);
+    ASSERT_TRUE(saveNew(u"Kept"_s));
+    env.dialogs.acceptAllMessages();   // Yes to exit, then Enter on the builder's question
+    {
+        TestSupport::WriteFaultAt standIn(TestSupport::WriteFault::ReadOnlyFolder, env.engineDataFolder());
+        EXPECT_FALSE(w->close());
+    }
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(frmEngineBuilder::loadedInstance(), b);
+    EXPECT_TRUE(env.dialogs.wasShown(u"Close anyway and lose your changes?"_s));
+    EXPECT_TRUE(w->close());
     TestEnvironment::dropQueuedCalls();
     EXPECT_EQ(frmEngineBuilder::loadedInstance(), nullptr);
     EXPECT_TRUE(customFile().startsWith("Name=Kept\r\n"));

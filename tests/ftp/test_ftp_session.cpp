@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include "platform/SettingsStore.h"
+#include "support/FailingWrites.h"
 
 using namespace Qt::StringLiterals;
 
@@ -138,6 +139,58 @@ TEST_F(FtpTest, LoginDialogStoresItsFieldsAndAnyOtherWayOutIsCancel)
     EXPECT_EQ(storedHost, server.hostPort());
     EXPECT_EQ(server.commands.count(u"USER web"_s), connections);
     EXPECT_EQ(log(), before);
+}
+
+// OK with a settings file that cannot be written: the box names the file and the reason, the
+// connection goes on with what was typed, the file keeps what it held, and the window's next
+// login box shows what was typed. A writable file stores the login as before; another FTP window
+// starts from the file again.
+TEST_F(FtpTest, ALoginTheSettingsFileCannotTakeIsSaidAndStillUsed)
+{
+    using TestSupport::WriteFault;
+    const QString file = Platform::settingsFile(u"Velquist"_s);
+    const auto nextLoginBox = [this] {
+        QStringList shown;
+        QTimer::singleShot(0, [&shown] {
+            auto *login = qobject_cast<frmFTPLogin *>(QApplication::activeModalWidget());
+            ASSERT_NE(login, nullptr);
+            shown = {login->txtHostName->text(), login->txtUsername->text(), login->txtPassword->text(),
+                     login->txtRemotePath->text()};
+            clickLoginCancel(login);
+        });
+        TestSupport::clickOn(w->btnConnect);
+        return shown;
+    };
+    for (const WriteFault fault : {WriteFault::None, WriteFault::ReadOnlyFile, WriteFault::ReadOnlyFolder, WriteFault::DiskFull}) {
+        SCOPED_TRACE(TestSupport::writeFaultName(fault));
+        server.user = u"user"_s + QString::number(int(fault));
+        const QByteArray before = TestSupport::TestEnvironment::readFile(file);
+        env.dialogs.clearLog();
+        {
+            TestSupport::WriteFaultAt standIn(fault, fault == WriteFault::ReadOnlyFolder ? QFileInfo(file).path() : file);
+            if (fault != WriteFault::None)
+                env.dialogs.answerMessage(Platform::Ok);
+            connectAs(server.hostPort(), server.user, server.password, u"/"_s);
+        }
+        ASSERT_TRUE(waitIdleAfter(u"LIST"_s));
+        EXPECT_EQ(server.commands.count(u"USER "_s + server.user), 1);
+        if (fault == WriteFault::None) {
+            EXPECT_TRUE(env.dialogs.shown().isEmpty());
+            EXPECT_EQ(Platform::getSetting(u"Velquist"_s, u"FTP"_s, u"Username"_s), server.user);
+        } else {
+            EXPECT_EQ(env.dialogs.prompts(),
+                      QStringList{u"The file "_s + file + u" could not be written: "_s + TestSupport::writeFaultReason(fault)
+                                  + u".\r\n\r\nThe connection goes on with what you typed, which the next login shows again."_s});
+            EXPECT_EQ(TestSupport::TestEnvironment::readFile(file), before);
+        }
+        TestSupport::clickOn(w->btnConnect);   // disconnect
+        EXPECT_EQ(nextLoginBox(), (QStringList{server.hostPort(), server.user, server.password, u"/"_s}));
+    }
+    TestSupport::clickOn(w->btnClose);
+    TestSupport::TestEnvironment::dropQueuedCalls();
+    w = frmFTPClient::instance();
+    ASSERT_TRUE(TestSupport::showWindow(w));
+    EXPECT_EQ(nextLoginBox().value(1), u"user0"_s);
 }
 
 TEST_F(FtpTest, ListingShowsFoldersFilesAndExactNames)

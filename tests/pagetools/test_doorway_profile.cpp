@@ -139,7 +139,7 @@ TEST_F(DoorwayProfiles, FileWithoutEscapesReadsVerbatim)
     EXPECT_TRUE(env.dialogs.shown().isEmpty());
 }
 
-TEST_F(DoorwayProfiles, RefusedNamesAndAFailedWrite)
+TEST_F(DoorwayProfiles, RefusedNamesWriteNothing)
 {
     fillSample();
     // The list of names is kept in the 8-bit history file, which holds no "日" to find the file by.
@@ -161,14 +161,57 @@ TEST_F(DoorwayProfiles, RefusedNamesAndAFailedWrite)
     EXPECT_TRUE(names().isEmpty());
     EXPECT_FALSE(QFile::exists(env.programFolder() + u"Doorway/x"_s));
     EXPECT_FALSE(QDir(env.programFolder() + u"Doorway/Profiles"_s).exists());
+}
 
-    TestSupport::FailingWrites failing;
-    env.dialogs.answerMessage(Platform::Ok);
-    window->cboProfile->setEditText(u"Shop"_s);
+// A Save whose file cannot be written names the file and the reason and lists nothing new: the
+// typed name and fields stay on show, and a listed profile's file stays as it was. The next Save
+// with the file writable asks only what a listed name asks, writes, and lists the name once.
+TEST_F(DoorwayProfiles, AProfileIsListedOnlyOnceItsFileIsWritten)
+{
+    using TestSupport::WriteFault;
+    fillSample();
+    window->cboProfile->setEditText(u"Kept"_s);
     click(frmDoorway::SaveButton);
-    EXPECT_EQ(env.dialogs.prompts().last(), u"The profile could not be written: "_s + profile(u"Shop"_s));
-    EXPECT_FALSE(QFile::exists(profile(u"Shop"_s)));
-    EXPECT_EQ(names(), QStringList({u"Shop"_s}));
+    const struct {
+        WriteFault fault;
+        const char *name;
+    } rows[] = {{WriteFault::ReadOnlyFile, "Kept"}, {WriteFault::ReadOnlyFolder, "Kept"}, {WriteFault::ReadOnlyFolder, "New1"},
+                {WriteFault::DiskFull, "Kept"}, {WriteFault::DiskFull, "New2"}};
+    QStringList listed = {u"Kept"_s};
+    for (const auto &row : rows) {
+        const QString name = QString::fromLatin1(row.name);
+        SCOPED_TRACE(std::string(TestSupport::writeFaultName(row.fault)) + " / " + row.name);
+        const bool known = listed.contains(name);
+        const QString title = u"Typed "_s + QString::number(int(row.fault)) + name;
+        window->cboProfile->setEditText(QString());
+        TestSupport::typeText(window->cboProfile, name);
+        window->txtTitle->clear();
+        TestSupport::typeText(window->txtTitle, title);
+        const QByteArray before = TestEnvironment::readFile(profile(name));
+        env.dialogs.clearLog();
+        {
+            TestSupport::WriteFaultAt standIn(row.fault, row.fault == WriteFault::ReadOnlyFolder ? profile(QString()) : profile(name));
+            if (known)
+                env.dialogs.answerMessage(Platform::Yes);
+            env.dialogs.answerMessage(Platform::Ok);
+            click(frmDoorway::SaveButton);
+        }
+        EXPECT_EQ(env.dialogs.prompts().last(), u"The file "_s + profile(name) + u" could not be written: "_s
+                                                    + TestSupport::writeFaultReason(row.fault) + u'.');
+        EXPECT_EQ(TestEnvironment::readFile(profile(name)), before);
+        EXPECT_EQ(names(), listed);
+        EXPECT_EQ(window->cboProfile->currentText(), name);
+        EXPECT_EQ(window->txtTitle->text(), title);
+
+        if (known)
+            env.dialogs.answerMessage(Platform::Yes);
+        click(frmDoorway::SaveButton);
+        EXPECT_TRUE(TestEnvironment::readFile(profile(name)).contains(QByteArray("Title=" + title.toLatin1() + "\r\n")));
+        if (!known)
+            listed.prepend(name);
+        EXPECT_EQ(names(), listed);
+        EXPECT_EQ(env.dialogs.pendingAnswers(), 0);
+    }
 }
 
 // The description takes at most 1,000 characters from typing, pastes and drops; a profile may

@@ -1,5 +1,6 @@
 #include "platform/TextFile.h"
 
+#include "platform/FileSet.h"
 #include "support/FailingWrites.h"
 #include "support/TestEnvironment.h"
 
@@ -44,6 +45,33 @@ TEST_F(TextFileTest, FailedWholeWriteKeepsTheOldFile)
     EXPECT_FALSE(writeTextFileAtomically(file, QStringLiteral("x")));
     EXPECT_EQ(lastWriteFailure(), QStringLiteral("writing failed (No space left on device)"));
     EXPECT_FALSE(QFile::exists(file));
+}
+
+// The stand-ins bind root as the faults bind a user: the single writer and a set of files each
+// refuse with the fault's reason, keep the old file, and the box's text names both; the next
+// write that goes through leaves no reason behind.
+TEST_F(TextFileTest, EveryFaultStandInRefusesBothWritersWithItsReason)
+{
+    using TestSupport::WriteFault;
+    const QString folder = env.root() + QStringLiteral("/w");
+    const QString file = folder + QStringLiteral("/f.txt");
+    QDir().mkpath(folder);
+    for (const WriteFault fault : {WriteFault::ReadOnlyFile, WriteFault::ReadOnlyFolder, WriteFault::DiskFull}) {
+        for (const bool set : {false, true}) {
+            SCOPED_TRACE(std::string(TestSupport::writeFaultName(fault)) + (set ? " / set" : " / single"));
+            env.writeFile(file, "old");
+            {
+                TestSupport::WriteFaultAt standIn(fault, fault == WriteFault::ReadOnlyFolder ? folder : file);
+                EXPECT_FALSE(set ? writeBinaryFilesAtomically({{file, "new"}}) : writeBinaryFileAtomically(file, "new"));
+                EXPECT_EQ(writeFailureText(file), QStringLiteral("The file ") + file + QStringLiteral(" could not be written: ")
+                                                      + TestSupport::writeFaultReason(fault) + u'.');
+            }
+            EXPECT_EQ(TestEnvironment::readFile(file), QByteArray("old"));
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("f.txt")});
+            ASSERT_TRUE(set ? writeBinaryFilesAtomically({{file, "new"}}) : writeBinaryFileAtomically(file, "new"));
+            EXPECT_TRUE(lastWriteFailure().isEmpty());
+        }
+    }
 }
 
 TEST_F(TextFileTest, AppendAddsToTheEndAndCreatesTheFile)

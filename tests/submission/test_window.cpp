@@ -25,6 +25,7 @@
 #include "submission/frmSubmit.h"
 #include "support/LoopbackServer.h"
 #include "support/UserInput.h"
+#include "support/FailingWrites.h"
 
 using namespace Qt::StringLiterals;
 using TestSupport::LoopbackServer;
@@ -404,6 +405,78 @@ TEST_F(SubmitWindow, StopCountsOnlyTheEnginesThatWereSent)
         // Nothing more goes out after the Stop.
         Platform::waitUntil([] { return false; }, 1300);
         EXPECT_EQ(server.requests().size(), sentBefore + c.requestsBeforeStop);
+        delete window;
+    }
+}
+
+// A run that could not write a report page, or record a report in its site file, says so when it
+// ends, finished or stopped: one box naming each file once with the reason, beside the error log,
+// before "Submission done !"; the results keep their counts. (A run that writes everything says
+// nothing more: the other runs here would meet an unexpected box.)
+TEST_F(SubmitWindow, ReportsThatCouldNotBeKeptAreSaidWhenTheRunEnds)
+{
+    using TestSupport::WriteFault;
+    const QString reports = env.programFolder() + u"Reports/Submition"_s;
+    QDir().mkpath(reports);
+    const struct {
+        WriteFault fault;
+        bool onSiteFile;   // else on the report folder
+        bool twoUrls;      // Alpha's Shop, whose one file fails for both URLs; else Beta's Odd
+        bool stop;         // Stop while both engines wait for their answers
+    } rows[] = {{WriteFault::ReadOnlyFile, true, true, false}, {WriteFault::ReadOnlyFolder, false, true, false},
+                {WriteFault::DiskFull, true, false, false},    {WriteFault::DiskFull, false, false, false},
+                {WriteFault::ReadOnlyFile, true, false, true}};
+    addEngines(2);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(TestSupport::writeFaultName(row.fault)) + (row.onSiteFile ? " site file" : " reports")
+                     + (row.stop ? " / stopped" : ""));
+        const QString siteFile = env.programFolder() + (row.twoUrls ? u"a/Shop.vqs"_s : u"b/Odd.vqs"_s);
+        const int urls = row.stop ? 1 : row.twoUrls ? 2 : 1;
+        if (row.stop)
+            server.neverAnswer();
+        open();
+        startWith(row.twoUrls ? u"Alpha"_s : u"Beta"_s, row.twoUrls ? u"Shop"_s : u"Odd"_s);
+        const QByteArray siteBefore = TestSupport::TestEnvironment::readFile(siteFile);
+        const QStringList reportsBefore = QDir(reports).entryList(QDir::Files);
+        const int requestsBefore = int(server.requests().size());
+        env.dialogs.clearLog();
+        {
+            TestSupport::WriteFaultAt standIn(row.fault, row.onSiteFile ? siteFile : reports);
+            env.dialogs.answerMessage(Platform::Ok);
+            if (!row.stop)
+                env.dialogs.answerMessage(Platform::Ok);
+            click(window->cmdSubmit);
+            if (row.stop) {
+                ASSERT_TRUE(server.waitForRequests(requestsBefore + 2, 8000));
+                click(window->cmdSubmit);
+            } else {
+                ASSERT_TRUE(Platform::waitUntil([&] { return env.dialogs.wasShown(u"Submission done !"_s); }, 20000));
+            }
+        }
+        const QStringList expected(urls, row.stop ? u"Canceled: 0 succeeded, 2 failed"_s : u"Finish: 2 succeeded, 0 failed"_s);
+        EXPECT_EQ(results(), expected);
+        const QStringList prompts = env.dialogs.prompts();
+        ASSERT_EQ(prompts.size(), row.stop ? 1 : 2);
+        const QString reason = u" could not be written: "_s + TestSupport::writeFaultReason(row.fault) + u'.';
+        QStringList named;
+        if (row.onSiteFile) {
+            named << u"The file "_s + siteFile + reason;
+            EXPECT_EQ(TestSupport::TestEnvironment::readFile(siteFile), siteBefore);
+        } else {
+            for (int r = 0; r < window->lsvReport->topLevelItemCount(); ++r)
+                EXPECT_TRUE(Platform::itemTag(window->lsvReport->topLevelItem(r)).isEmpty());
+            EXPECT_EQ(QDir(reports).entryList(QDir::Files), reportsBefore);
+            named = prompts.first().split(u"\r\n"_s).filter(reason);
+            ASSERT_EQ(named.size(), urls);
+            for (const QString &line : named)
+                EXPECT_TRUE(line.startsWith(u"The file "_s + reports + u'/')) << line.toStdString();
+        }
+        EXPECT_EQ(prompts.first(), u"Some reports of this submission were not kept:\r\n\r\n"_s + named.join(u"\r\n"_s)
+                                       + u"\r\n\r\nThe error log lists them too."_s);
+        EXPECT_EQ(env.dialogs.shown().first().style, Platform::OkOnly | Platform::Exclamation);
+        const QString log = Platform::readTextFile(env.programFolder() + u"Error.log"_s).value_or(QString());
+        for (const QString &line : named)
+            EXPECT_TRUE(log.contains(u"CreateReport_Error: "_s + line)) << line.toStdString();
         delete window;
     }
 }
