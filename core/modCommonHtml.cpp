@@ -399,29 +399,42 @@ std::optional<std::pair<qsizetype, qsizetype>> openingTag(QStringView text, QStr
     return std::nullopt;
 }
 
+// An element whose opening tag is found as a browser finds it (openingTag): where its "<" stands,
+// where its text begins and where its closing tag stands.
+struct Element {
+    qsizetype start;
+    qsizetype textFrom;
+    qsizetype closeAt;
+};
+
+std::optional<Element> element(QStringView text, QStringView name)
+{
+    const auto open = openingTag(text, name);
+    if (!open)
+        return std::nullopt;
+    const QString close = u"</" + name.toString() + u'>';
+    const qsizetype end = indexOfNoCase(text, close, open->second);
+    if (end < 0)
+        return std::nullopt;
+    return Element{open->first, open->second, end};
+}
+
 // The head section: from its opening tag through the "</head>" after it.
 std::optional<QStringView> headSection(QStringView text)
 {
-    const auto head = openingTag(text, u"head");
+    const auto head = element(text, u"head");
     if (!head)
         return std::nullopt;
-    const qsizetype end = indexOfNoCase(text, u"</head>", head->second);
-    if (end < 0)
-        return std::nullopt;
-    return text.mid(head->first, end + 7 - head->first);
+    return text.mid(head->start, head->closeAt + 7 - head->start);
 }
 
-// The title's text, [after its opening tag, at its "</title>"): the tag is found as a browser finds
-// it, with attributes or without, outside comments.
+// The title's text, [after its opening tag, at its "</title>"), with attributes or without.
 std::optional<std::pair<qsizetype, qsizetype>> titleText(QStringView text)
 {
-    const auto title = openingTag(text, u"title");
+    const auto title = element(text, u"title");
     if (!title)
         return std::nullopt;
-    const qsizetype end = indexOfNoCase(text, u"</title>", title->second);
-    if (end < 0)
-        return std::nullopt;
-    return std::make_pair(title->second, end);
+    return std::make_pair(title->textFrom, title->closeAt);
 }
 
 bool isScriptTag(const QString &html, qsizetype lt)

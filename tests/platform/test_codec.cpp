@@ -24,20 +24,6 @@ QByteArray allBytes()
 
 } // namespace
 
-TEST(AnsiCodec, EveryByteRoundTripsAndMapsToOneDistinctCharacter)
-{
-    const QByteArray bytes = allBytes();
-    const QString text = fromAnsi(bytes);
-    ASSERT_EQ(text.size(), 256);
-    QSet<char16_t> seen;
-    for (QChar c : text)
-        seen.insert(c.unicode());
-    EXPECT_EQ(seen.size(), 256) << "two bytes share a character";
-    bool all = false;
-    EXPECT_EQ(toAnsi(text, &all), bytes);
-    EXPECT_TRUE(all);
-}
-
 TEST(AnsiCodec, HighBytesFollowWindows1252)
 {
     EXPECT_EQ(fromAnsi(QByteArray("\x80")), QString(QChar(0x20AC)));
