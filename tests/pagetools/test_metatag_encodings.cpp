@@ -181,12 +181,15 @@ TEST_F(MetaTagEncodings, AnUpdateWritesTypedLettersInThePagesEncodingAndKeepsThe
 }
 
 // In the user's own code page a page that declares nothing and is not UTF-8 shows its letters,
-// counted, and letters typed in that script go back as its bytes.
+// counted, and letters typed in that script go back as its bytes; a page that declares
+// windows-1252 stays in it.
 TEST_F(MetaTagEncodings, AnUndeclaredPageInTheUsersCodePageShowsAndTakesItsLetters)
 {
     ASSERT_TRUE(Platform::setCodePage(1251));
     const Page page{{}, {}, "\xCC\xE0\xE3\xE0\xE7\xE8\xED", "k", "d"};
     env.writeFile(site + u"page.htm"_s, page.bytes());
+    const Page western{{}, kMeta1252, "Caf\xE9", "k", "d"};
+    env.writeFile(site + u"western.htm"_s, western.bytes());
     open();
     enter(site + u"page.htm"_s);
     ASSERT_TRUE(Platform::waitUntil([this] { return !w->txtTitle->text().isEmpty(); }, kWaitMs));
@@ -196,7 +199,15 @@ TEST_F(MetaTagEncodings, AnUndeclaredPageInTheUsersCodePageShowsAndTakesItsLette
     select({u"page.htm"_s});
     update(true);
     EXPECT_EQ(fileBytes(u"page.htm"_s), page.replaced(page.title, "\xEA\xF3\xEF\xE8\xF2\xFC", page.description));
-    EXPECT_EQ(env.dialogs.shown().size(), 1);   // the update's question only
+
+    // A page that declares windows-1252 is read and written as such in any code page.
+    enter(site + u"western.htm"_s);
+    ASSERT_TRUE(Platform::waitUntil([this] { return w->txtTitle->text() == u"Caf\u00E9"_s; }, kWaitMs));
+    retype(w->txtKeyword, u"Cr\u00E8me"_s);
+    select({u"western.htm"_s});
+    update(true);
+    EXPECT_EQ(fileBytes(u"western.htm"_s), western.replaced(western.title, "Cr\xE8me", western.description));
+    EXPECT_EQ(env.dialogs.shown().size(), 2);   // the updates' questions only
 }
 
 // The bulk update over a folder: each selected page takes the typed boxes in its own encoding, in
