@@ -84,18 +84,19 @@ void frmFTPLogin::btnOK_Click()
                                                {u"RemotePath"_s, txtRemotePath->text()},
                                                {u"Username"_s, txtUsername->text()},
                                                {u"Password"_s, txtPassword->text()}});
-    // The login goes on with what was typed; the user learns that it was not kept.
-    if (!saved) {
-        Platform::msgBox(Platform::writeFailureText(Platform::settingsFile(kApp))
-                             + u"\r\n\r\nThe connection goes on with what you typed, which the next login shows again."_s,
-                         Platform::OkOnly | Platform::Exclamation, windowTitle());
-    }
     s_unstoredLoginOf = saved ? nullptr : m_client;
     m_client->m_sLogin = u"OK"_s;
     m_client->m_sFTPHost = txtHostName->text();
     modFTP::state().remotePath = txtRemotePath->text();
     m_client->m_sFTPUserName = txtUsername->text();
     m_client->m_sFTPPassword = txtPassword->text();
+    // The login goes on with what was typed, handed over before the box; the user learns that it
+    // was not kept.
+    if (!saved) {
+        Platform::msgBox(Platform::writeFailureText(Platform::settingsFile(kApp))
+                             + u"\r\n\r\nThe connection goes on with what you typed, which the next login shows again."_s,
+                         Platform::OkOnly | Platform::Exclamation, windowTitle());
+    }
     accept();
 }
 
